@@ -16,7 +16,8 @@
 
 namespace {
 
-/// One TCP connection by its two ends; IPv4 addresses fill the first four bytes.
+/// One TCP connection by its two ends; IPv4 addresses fill the first four bytes. The system documents only the low
+/// 16 bits of a port field (the others may hold anything): only those are kept.
 struct Ends {
     ULONG Family = AF_INET;
     std::array<unsigned char, 16> Local{};
@@ -24,59 +25,103 @@ struct Ends {
     DWORD LocalPort = 0;
     DWORD RemotePort = 0;
 
+    template <typename Address>
+    static Ends Of(ULONG AFamily, const Address& ALocal, DWORD ALocalPort, const Address& ARemote, DWORD ARemotePort) {
+        static_assert(sizeof(Address) <= 16);
+        Ends Key;
+        Key.Family = AFamily;
+        std::memcpy(Key.Local.data(), &ALocal, sizeof(Address));
+        std::memcpy(Key.Remote.data(), &ARemote, sizeof(Address));
+        Key.LocalPort = ALocalPort & 0xFFFF;
+        Key.RemotePort = ARemotePort & 0xFFFF;
+        return Key;
+    }
+
     bool operator<(const Ends& AOther) const {
         return std::tie(Family, Local, LocalPort, Remote, RemotePort) <
                std::tie(AOther.Family, AOther.Local, AOther.LocalPort, AOther.Remote, AOther.RemotePort);
     }
 };
 
-using Connections = std::map<Ends, DWORD>;
+/// A connection's state (MIB_TCP_STATE_*) and, where the table tells it, the process that owns it.
+struct Row {
+    DWORD State = 0;
+    DWORD Owner = 0;
+};
 
-/// The system's TCP connections of one address family and their states (MIB_TCP_STATE_*); none when the table
-/// cannot be read. The table without owners: asking for them costs far more, and a connection's two ends name it.
-std::optional<Connections> Table(ULONG AFamily) {
-    std::vector<char> Rows(16384);
-    for (int Attempt = 0;; ++Attempt) {
-        ULONG Size = ULONG(Rows.size());
-        const ULONG Result = AFamily == AF_INET
-                                 ? GetTcpTable(reinterpret_cast<MIB_TCPTABLE*>(Rows.data()), &Size, FALSE)
-                                 : GetTcp6Table(reinterpret_cast<MIB_TCP6TABLE*>(Rows.data()), &Size, FALSE);
-        if (Result == NO_ERROR)
-            break;
-        if (Result != ERROR_INSUFFICIENT_BUFFER || Attempt == 3)
-            return std::nullopt;
-        // Connections may open between the two calls: room for a few more.
-        Rows.resize(Size + 4096);
-    }
-    Connections Found;
-    if (AFamily == AF_INET) {
-        const auto* List = reinterpret_cast<const MIB_TCPTABLE*>(Rows.data());
-        for (DWORD I = 0; I < List->dwNumEntries; ++I) {
-            const MIB_TCPROW& Row = List->table[I];
-            Ends Key;
-            std::memcpy(Key.Local.data(), &Row.dwLocalAddr, sizeof Row.dwLocalAddr);
-            std::memcpy(Key.Remote.data(), &Row.dwRemoteAddr, sizeof Row.dwRemoteAddr);
-            Key.LocalPort = Row.dwLocalPort;
-            Key.RemotePort = Row.dwRemotePort;
-            Found[Key] = Row.dwState;
-        }
-    } else {
-        const auto* List = reinterpret_cast<const MIB_TCP6TABLE*>(Rows.data());
-        for (DWORD I = 0; I < List->dwNumEntries; ++I) {
-            const MIB_TCP6ROW& Row = List->table[I];
-            Ends Key;
-            Key.Family = AF_INET6;
-            std::memcpy(Key.Local.data(), &Row.LocalAddr, Key.Local.size());
-            std::memcpy(Key.Remote.data(), &Row.RemoteAddr, Key.Remote.size());
-            Key.LocalPort = Row.dwLocalPort;
-            Key.RemotePort = Row.dwRemotePort;
-            Found[Key] = DWORD(Row.State);
-        }
-    }
-    return Found;
+using Connections = std::map<Ends, Row>;
+
+/// Each table row's connection: by the layout of the four tables, IPv4 or IPv6, with owners or without.
+std::pair<Ends, Row> Entry(const MIB_TCPROW& ARow) {
+    return {Ends::Of(AF_INET, ARow.dwLocalAddr, ARow.dwLocalPort, ARow.dwRemoteAddr, ARow.dwRemotePort),
+            {ARow.dwState, 0}};
+}
+std::pair<Ends, Row> Entry(const MIB_TCP6ROW& ARow) {
+    return {Ends::Of(AF_INET6, ARow.LocalAddr, ARow.dwLocalPort, ARow.RemoteAddr, ARow.dwRemotePort),
+            {DWORD(ARow.State), 0}};
+}
+std::pair<Ends, Row> Entry(const MIB_TCPROW_OWNER_PID& ARow) {
+    return {Ends::Of(AF_INET, ARow.dwLocalAddr, ARow.dwLocalPort, ARow.dwRemoteAddr, ARow.dwRemotePort),
+            {ARow.dwState, ARow.dwOwningPid}};
+}
+std::pair<Ends, Row> Entry(const MIB_TCP6ROW_OWNER_PID& ARow) {
+    return {Ends::Of(AF_INET6, ARow.ucLocalAddr, ARow.dwLocalPort, ARow.ucRemoteAddr, ARow.dwRemotePort),
+            {ARow.dwState, ARow.dwOwningPid}};
 }
 
-/// Every TCP connection of the system, of both families.
+/// Reads a table with ARead (a table function taking a buffer and its size), growing the buffer until it holds the
+/// whole table, as a table of layout Table; none when it cannot be read.
+template <typename Table, typename Read> std::optional<Connections> ReadTable(Read ARead) {
+    std::vector<char> Buffer(16384);
+    for (int Attempt = 0; Attempt <= 3; ++Attempt) {
+        ULONG Size = ULONG(Buffer.size());
+        const ULONG Result = ARead(Buffer.data(), &Size);
+        if (Result == NO_ERROR) {
+            Connections Found;
+            const auto* List = reinterpret_cast<const Table*>(Buffer.data());
+            for (DWORD I = 0; I < List->dwNumEntries; ++I) {
+                Found.insert(Entry(List->table[I]));
+            }
+            return Found;
+        }
+        if (Result != ERROR_INSUFFICIENT_BUFFER) {
+            return std::nullopt;
+        }
+        // Connections may open between the two calls: room for a few more.
+        Buffer.resize(Size + 4096);
+    }
+    return std::nullopt;
+}
+
+/// The system's TCP connections of one address family and their states, without owners.
+std::optional<Connections> Table(ULONG AFamily) {
+    if (AFamily == AF_INET) {
+        return ReadTable<MIB_TCPTABLE>([](char* ABuffer, ULONG* ASize) {
+            return GetTcpTable(reinterpret_cast<MIB_TCPTABLE*>(ABuffer), ASize, FALSE);
+        });
+    }
+    return ReadTable<MIB_TCP6TABLE>([](char* ABuffer, ULONG* ASize) {
+        return GetTcp6Table(reinterpret_cast<MIB_TCP6TABLE*>(ABuffer), ASize, FALSE);
+    });
+}
+
+/// The same with each connection's owning process.
+std::optional<Connections> OwnerTable(ULONG AFamily) {
+    const auto Read = [AFamily](char* ABuffer, ULONG* ASize) {
+        return GetExtendedTcpTable(ABuffer, ASize, FALSE, AFamily, TCP_TABLE_OWNER_PID_ALL, 0);
+    };
+    if (AFamily == AF_INET) {
+        return ReadTable<MIB_TCPTABLE_OWNER_PID>(Read);
+    }
+    return ReadTable<MIB_TCP6TABLE_OWNER_PID>(Read);
+}
+
+bool OwnedHere(const Connections& AOwners, const Ends& AConnection) {
+    const auto Found = AOwners.find(AConnection);
+    return Found != AOwners.end() && Found->second.Owner == GetCurrentProcessId();
+}
+
+/// Every TCP connection of the system, of both families, without owners.
 Connections All() {
     Connections Found = Table(AF_INET).value_or(Connections{});
     Found.merge(Table(AF_INET6).value_or(Connections{}));
@@ -85,48 +130,65 @@ Connections All() {
 
 } // namespace
 
-/// The driver's socket is not ours to query: its connection is found, and watched, in the system's TCP table. One
-/// that opened in the same moment elsewhere makes two new ones, and then none is watched.
+/// The driver's socket is not ours to query: its connection is found, and watched, in the system's TCP table. The
+/// table is the whole machine's, so a connection is watched only once the owner table shows it is this process's.
+/// That table costs far more than the plain one (a tenth of a second under Wine): it is read only when the connection
+/// is first looked at, which a connection used without pauses never is.
 struct ConnectionSocket::Tracking {
     std::set<Ends> Before;
+    std::set<Ends> Candidates; ///< opened by the connect, not yet known to be this process's
     std::optional<Ends> Watched;
+
+    /// Keeps the one candidate this process owns, if there is exactly one (the server's end of a loopback
+    /// connection is the server's).
+    void Confirm() {
+        std::map<ULONG, std::optional<Connections>> Owners;
+        std::vector<Ends> Ours;
+        for (const Ends& Candidate : Candidates) {
+            auto Family = Owners.find(Candidate.Family);
+            if (Family == Owners.end()) {
+                Family = Owners.emplace(Candidate.Family, OwnerTable(Candidate.Family)).first;
+            }
+            if (Family->second && OwnedHere(*Family->second, Candidate)) {
+                Ours.push_back(Candidate);
+            }
+        }
+        Candidates.clear();
+        if (Ours.size() == 1) {
+            Watched = Ours.front();
+        }
+    }
 };
 
 ConnectionSocket::ConnectionSocket() : State(std::make_unique<Tracking>()) {
-    for (const auto& Connection : All())
+    for (const auto& Connection : All()) {
         State->Before.insert(Connection.first);
+    }
 }
 
 ConnectionSocket::~ConnectionSocket() = default;
 
-void ConnectionSocket::Connected() {
-    const Connections Now = All();
-    // A server on this machine lists its end of the connection too: an end on a listening port is the server's.
-    std::set<std::pair<ULONG, DWORD>> Listening;
-    for (const auto& [Connection, ConnectionState] : Now) {
-        if (ConnectionState == MIB_TCP_STATE_LISTEN)
-            Listening.emplace(Connection.Family, Connection.LocalPort);
-    }
-    int Found = 0;
-    for (const auto& [Candidate, ConnectionState] : Now) {
-        if (State->Before.count(Candidate) == 0 && ConnectionState == MIB_TCP_STATE_ESTAB &&
-            Listening.count({Candidate.Family, Candidate.LocalPort}) == 0) {
-            ++Found;
-            State->Watched = Candidate;
+void ConnectionSocket::Identify() {
+    for (const auto& [Connection, Seen] : All()) {
+        if (State->Before.count(Connection) == 0 && Seen.State == MIB_TCP_STATE_ESTAB) {
+            State->Candidates.insert(Connection);
         }
     }
-    if (Found != 1)
-        State->Watched.reset();
     State->Before.clear();
 }
 
-bool ConnectionSocket::Lost() const {
-    if (!State->Watched)
+bool ConnectionSocket::Closed() {
+    if (!State->Candidates.empty()) {
+        State->Confirm();
+    }
+    if (!State->Watched) {
         return false;
+    }
     const auto Now = Table(State->Watched->Family);
     // An unreadable table says nothing: only a table without the connection, or with it past its open state, counts.
-    if (!Now)
+    if (!Now) {
         return false;
+    }
     const auto Connection = Now->find(*State->Watched);
-    return Connection == Now->end() || Connection->second != MIB_TCP_STATE_ESTAB;
+    return Connection == Now->end() || Connection->second.State != MIB_TCP_STATE_ESTAB;
 }
