@@ -3,7 +3,7 @@
 #include "PerPlatform.h"
 
 #include "data/TDbErrors.h"
-#include "data/odbc/TOdbcBackend.h"
+#include "data/odbc/OdbcBackend.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,12 +45,12 @@ private Q_SLOTS:
 private:
     QList<QVariantList> Rows(IDbStatement& AStatement, const QList<TDbBindValue>& AValues = {});
     QTemporaryDir Dir;
-    std::unique_ptr<TOdbcBackend> Backend;
+    std::unique_ptr<OdbcBackend> Backend;
 };
 
 void tst_OdbcBackend::init() {
     QVERIFY(Dir.isValid());
-    Backend = std::make_unique<TOdbcBackend>();
+    Backend = std::make_unique<OdbcBackend>();
     // The driver is one of the build machine's under Wine: it opens the file by the name the build machine knows.
     Backend->Open({"DriverID=MSSQL", "ODBCDriver=SQLite3", "Database=" + HostPath(Dir.filePath("odbc.db"))});
     Backend->Prepare("create table if not exists T (ID integer, NAME varchar(20), NOTE text)")->Execute({});
@@ -212,7 +212,7 @@ void tst_OdbcBackend::failingStatementCarriesRecords() {
 }
 
 void tst_OdbcBackend::unknownDriverFailsWithDriverManagerRecord() {
-    TOdbcBackend Other;
+    OdbcBackend Other;
     try {
         Other.Open({"DriverID=MSSQL", "ODBCDriver=No Such Driver 1.0", "Server=x"});
         QFAIL("no error raised");

@@ -4,7 +4,7 @@
 #include "StatementRows.h"
 
 #include "data/TDbErrors.h"
-#include "data/odbc/TOdbcBackend.h"
+#include "data/odbc/OdbcBackend.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -37,11 +37,11 @@ void tst_OdbcLogin::initTestCase() {
 }
 
 void tst_OdbcLogin::muteServerEndsLoginWithTimeout() {
-    QCOMPARE(TOdbcBackend::LoginTimeout(), 15);
-    TOdbcBackend::SetLoginTimeout(2);
-    const auto Restore = qScopeGuard([] { TOdbcBackend::SetLoginTimeout(15); });
+    QCOMPARE(OdbcBackend::LoginTimeout(), 15);
+    OdbcBackend::SetLoginTimeout(2);
+    const auto Restore = qScopeGuard([] { OdbcBackend::SetLoginTimeout(15); });
     MuteServer Mute;
-    TOdbcBackend Client;
+    OdbcBackend Client;
     QElapsedTimer Clock;
     Clock.start();
     try {
@@ -59,9 +59,9 @@ void tst_OdbcLogin::muteServerEndsLoginWithTimeout() {
 
 void tst_OdbcLogin::statementsHaveNoTimeLimit() {
     // The login timeout is no statement timeout: a reply slower than it still arrives.
-    TOdbcBackend::SetLoginTimeout(1);
-    const auto Restore = qScopeGuard([] { TOdbcBackend::SetLoginTimeout(15); });
-    TOdbcBackend Client;
+    OdbcBackend::SetLoginTimeout(1);
+    const auto Restore = qScopeGuard([] { OdbcBackend::SetLoginTimeout(15); });
+    OdbcBackend Client;
     Client.Open(ParamsFor(Server->server(), Server->login()));
     Server->setFault("delay", {3, "(?i)select 42"});
     auto Statement = Client.Prepare("select 42");
@@ -84,7 +84,7 @@ void tst_OdbcLogin::olderServerVersionsLogIn() {
     // The client states 7.4; a server of an older version answers with its own, and the login goes on in it.
     StandIn Older(StandIn::Login{}, {"--tds-version", version});
     Older.exec("create table TLONG (ID int primary key, NARROW varchar(max), WIDE nvarchar(max))");
-    TOdbcBackend Client;
+    OdbcBackend Client;
     Client.Open(ParamsFor(Older.server(), Older.login()));
     QCOMPARE(Client.ServerVersion().section('.', 0, 0).toInt(), product);
     QString Text;

@@ -8,7 +8,7 @@
 #include "data/TDbParams.h"
 #include "data/TDbQuery.h"
 #include "data/odbc/MSSQLBackend.h"
-#include "data/odbc/TOdbcBackend.h"
+#include "data/odbc/OdbcBackend.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -48,7 +48,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<StandIn> Server;
-    std::unique_ptr<TOdbcBackend> Backend;
+    std::unique_ptr<OdbcBackend> Backend;
 };
 
 void tst_OdbcStandIn::initTestCase() {
@@ -65,7 +65,7 @@ void tst_OdbcStandIn::initTestCase() {
 void tst_OdbcStandIn::init() {
     Server->clearFaults();
     Server->exec("delete from TX; delete from TLONG");
-    Backend = std::make_unique<TOdbcBackend>();
+    Backend = std::make_unique<OdbcBackend>();
     Backend->Open(ParamsFor(*Server, Server->login()));
 }
 
@@ -114,13 +114,13 @@ void tst_OdbcStandIn::specialLoginValuesArriveIntact() {
     Login.password = password;
     Login.database = database;
     StandIn Special(Login);
-    TOdbcBackend Client;
+    OdbcBackend Client;
     Client.Open(ParamsFor(Special, Login));
     auto Statement = Client.Prepare("select 1");
     Statement->Execute({});
     QCOMPARE(ReadAll(*Statement).size(), 1);
     // A value cut short by the connection string would have failed the login; a stray brace as well.
-    TOdbcBackend Wrong;
+    OdbcBackend Wrong;
     StandIn::Login Altered = Login;
     Altered.password = password + "x";
     QVERIFY_THROWS_EXCEPTION(EDbEngineError, Wrong.Open(ParamsFor(Special, Altered)));
@@ -129,7 +129,7 @@ void tst_OdbcStandIn::specialLoginValuesArriveIntact() {
 void tst_OdbcStandIn::wrongPasswordIsUserPwdInvalid() {
     StandIn::Login Login = Server->login();
     Login.password = "wrong";
-    TOdbcBackend Client;
+    OdbcBackend Client;
     try {
         Client.Open(ParamsFor(*Server, Login));
         QFAIL("login succeeded");

@@ -3,7 +3,7 @@
 #include "RetailFixture.h"
 
 #include "data/TDbErrors.h"
-#include "data/odbc/TOdbcBackend.h"
+#include "data/odbc/OdbcBackend.h"
 #include "retail/IItemList.h"
 
 #include <QScopeGuard>
@@ -191,8 +191,8 @@ private Q_SLOTS:
     }
 
     void muteServerEndsWithTimeoutMessage() {
-        TOdbcBackend::SetLoginTimeout(2);
-        const auto Restore = qScopeGuard([] { TOdbcBackend::SetLoginTimeout(15); });
+        OdbcBackend::SetLoginTimeout(2);
+        const auto Restore = qScopeGuard([] { OdbcBackend::SetLoginTimeout(15); });
         MuteServer Mute;
         F->Config().SetServidor(Mute.server());
         try {
@@ -221,8 +221,8 @@ private Q_SLOTS:
         Instancia.exec(QStringLiteral("insert into ETABLISS (ET_ETABLISSEMENT) values ('NOM')"));
         const QString Servidor = Instancia.host() + u'\\' + instancia;
         F->Config().SetServidor(Servidor);
-        TOdbcBackend::SetLoginTimeout(3); // an unanswered lookup ends with the login timeout
-        const auto Restore = qScopeGuard([] { TOdbcBackend::SetLoginTimeout(15); });
+        OdbcBackend::SetLoginTimeout(3); // an unanswered lookup ends with the login timeout
+        const auto Restore = qScopeGuard([] { OdbcBackend::SetLoginTimeout(15); });
         try {
             QCOMPARE(F->Modulo().IsValidStore(QStringLiteral("NOM")), true); // only that stand-in has it
             QVERIFY2(conecta, "connected to an instance the stand-in does not serve");

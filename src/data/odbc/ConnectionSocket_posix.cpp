@@ -18,29 +18,32 @@ struct CloseDir {
 
 /// The inode of each socket the process has open, by descriptor.
 std::map<int, ino_t> OpenSockets() {
-    std::map<int, ino_t> Sockets;
-    const std::unique_ptr<DIR, CloseDir> Dir(opendir("/proc/self/fd"));
-    if (!Dir)
-        return Sockets;
-    while (const dirent* Entry = readdir(Dir.get())) {
-        char* End = nullptr;
-        const long Descriptor = std::strtol(Entry->d_name, &End, 10);
-        struct stat Info {};
-        if (End != Entry->d_name && *End == '\0' && fstat(int(Descriptor), &Info) == 0 && S_ISSOCK(Info.st_mode))
-            Sockets.emplace(int(Descriptor), Info.st_ino);
+    std::map<int, ino_t> sockets;
+    const std::unique_ptr<DIR, CloseDir> dir(opendir("/proc/self/fd"));
+    if (!dir) {
+        return sockets;
     }
-    return Sockets;
+    while (const dirent* entry = readdir(dir.get())) {
+        char* end = nullptr;
+        const long descriptor = std::strtol(entry->d_name, &end, 10);
+        struct stat info {};
+        if (end != entry->d_name && *end == '\0' && fstat(int(descriptor), &info) == 0 && S_ISSOCK(info.st_mode)) {
+            sockets.emplace(int(descriptor), info.st_ino);
+        }
+    }
+    return sockets;
 }
 
 bool IsConnectedTcp(int ADescriptor) {
-    int Type = 0;
-    socklen_t Length = sizeof Type;
-    if (getsockopt(ADescriptor, SOL_SOCKET, SO_TYPE, &Type, &Length) != 0 || Type != SOCK_STREAM)
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(ADescriptor, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
         return false;
-    sockaddr_storage Peer{};
-    socklen_t PeerLength = sizeof Peer;
-    return getpeername(ADescriptor, reinterpret_cast<sockaddr*>(&Peer), &PeerLength) == 0 &&
-           (Peer.ss_family == AF_INET || Peer.ss_family == AF_INET6);
+    }
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    return getpeername(ADescriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+           (peer.ss_family == AF_INET || peer.ss_family == AF_INET6);
 }
 
 } // namespace
@@ -53,34 +56,38 @@ struct ConnectionSocket::Tracking {
 };
 
 ConnectionSocket::ConnectionSocket() : State(std::make_unique<Tracking>()) {
-    for (const auto& Socket : OpenSockets())
-        State->Before.insert(Socket.second);
+    for (const auto& socket : OpenSockets()) {
+        State->Before.insert(socket.second);
+    }
 }
 
 ConnectionSocket::~ConnectionSocket() = default;
 
 void ConnectionSocket::Identify() {
-    int Found = 0;
-    for (const auto& [Candidate, CandidateInode] : OpenSockets()) {
-        if (State->Before.count(CandidateInode) == 0 && IsConnectedTcp(Candidate)) {
-            ++Found;
-            State->Descriptor = Candidate;
-            State->Inode = CandidateInode;
+    int found = 0;
+    for (const auto& [candidate, candidateInode] : OpenSockets()) {
+        if (State->Before.count(candidateInode) == 0 && IsConnectedTcp(candidate)) {
+            ++found;
+            State->Descriptor = candidate;
+            State->Inode = candidateInode;
         }
     }
-    if (Found != 1)
+    if (found != 1) {
         State->Descriptor = -1;
+    }
     State->Before.clear();
 }
 
 bool ConnectionSocket::Closed() {
-    const int Descriptor = State->Descriptor;
-    if (Descriptor < 0)
+    const int descriptor = State->Descriptor;
+    if (descriptor < 0) {
         return false;
-    struct stat Info {};
-    if (fstat(Descriptor, &Info) != 0 || !S_ISSOCK(Info.st_mode) || Info.st_ino != State->Inode)
+    }
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_ino != State->Inode) {
         return true;
+    }
     // The tail of an earlier reply may still wait unread: only the server's end of the stream, or a reset, counts.
-    pollfd Poll{Descriptor, POLLRDHUP, 0};
-    return poll(&Poll, 1, 0) > 0 && (Poll.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    pollfd watched{descriptor, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }

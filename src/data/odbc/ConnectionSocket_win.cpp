@@ -28,13 +28,13 @@ struct Ends {
     template <typename Address>
     static Ends Of(ULONG AFamily, const Address& ALocal, DWORD ALocalPort, const Address& ARemote, DWORD ARemotePort) {
         static_assert(sizeof(Address) <= 16);
-        Ends Key;
-        Key.Family = AFamily;
-        std::memcpy(Key.Local.data(), &ALocal, sizeof(Address));
-        std::memcpy(Key.Remote.data(), &ARemote, sizeof(Address));
-        Key.LocalPort = ALocalPort & 0xFFFF;
-        Key.RemotePort = ARemotePort & 0xFFFF;
-        return Key;
+        Ends key;
+        key.Family = AFamily;
+        std::memcpy(key.Local.data(), &ALocal, sizeof(Address));
+        std::memcpy(key.Remote.data(), &ARemote, sizeof(Address));
+        key.LocalPort = ALocalPort & 0xFFFF;
+        key.RemotePort = ARemotePort & 0xFFFF;
+        return key;
     }
 
     bool operator<(const Ends& AOther) const {
@@ -72,23 +72,23 @@ std::pair<Ends, Row> Entry(const MIB_TCP6ROW_OWNER_PID& ARow) {
 /// Reads a table with ARead (a table function taking a buffer and its size), growing the buffer until it holds the
 /// whole table, as a table of layout Table; none when it cannot be read.
 template <typename Table, typename Read> std::optional<Connections> ReadTable(Read ARead) {
-    std::vector<char> Buffer(16384);
-    for (int Attempt = 0; Attempt <= 3; ++Attempt) {
-        ULONG Size = ULONG(Buffer.size());
-        const ULONG Result = ARead(Buffer.data(), &Size);
-        if (Result == NO_ERROR) {
-            Connections Found;
-            const auto* List = reinterpret_cast<const Table*>(Buffer.data());
-            for (DWORD I = 0; I < List->dwNumEntries; ++I) {
-                Found.insert(Entry(List->table[I]));
+    std::vector<char> buffer(16384);
+    for (int attempt = 0; attempt <= 3; ++attempt) {
+        ULONG size = ULONG(buffer.size());
+        const ULONG result = ARead(buffer.data(), &size);
+        if (result == NO_ERROR) {
+            Connections found;
+            const auto* list = reinterpret_cast<const Table*>(buffer.data());
+            for (DWORD i = 0; i < list->dwNumEntries; ++i) {
+                found.insert(Entry(list->table[i]));
             }
-            return Found;
+            return found;
         }
-        if (Result != ERROR_INSUFFICIENT_BUFFER) {
+        if (result != ERROR_INSUFFICIENT_BUFFER) {
             return std::nullopt;
         }
         // Connections may open between the two calls: room for a few more.
-        Buffer.resize(Size + 4096);
+        buffer.resize(size + 4096);
     }
     return std::nullopt;
 }
@@ -107,25 +107,25 @@ std::optional<Connections> Table(ULONG AFamily) {
 
 /// The same with each connection's owning process.
 std::optional<Connections> OwnerTable(ULONG AFamily) {
-    const auto Read = [AFamily](char* ABuffer, ULONG* ASize) {
+    const auto read = [AFamily](char* ABuffer, ULONG* ASize) {
         return GetExtendedTcpTable(ABuffer, ASize, FALSE, AFamily, TCP_TABLE_OWNER_PID_ALL, 0);
     };
     if (AFamily == AF_INET) {
-        return ReadTable<MIB_TCPTABLE_OWNER_PID>(Read);
+        return ReadTable<MIB_TCPTABLE_OWNER_PID>(read);
     }
-    return ReadTable<MIB_TCP6TABLE_OWNER_PID>(Read);
+    return ReadTable<MIB_TCP6TABLE_OWNER_PID>(read);
 }
 
 bool OwnedHere(const Connections& AOwners, const Ends& AConnection) {
-    const auto Found = AOwners.find(AConnection);
-    return Found != AOwners.end() && Found->second.Owner == GetCurrentProcessId();
+    const auto found = AOwners.find(AConnection);
+    return found != AOwners.end() && found->second.Owner == GetCurrentProcessId();
 }
 
 /// Every TCP connection of the system, of both families, without owners.
 Connections All() {
-    Connections Found = Table(AF_INET).value_or(Connections{});
-    Found.merge(Table(AF_INET6).value_or(Connections{}));
-    return Found;
+    Connections found = Table(AF_INET).value_or(Connections{});
+    found.merge(Table(AF_INET6).value_or(Connections{}));
+    return found;
 }
 
 } // namespace
@@ -142,36 +142,36 @@ struct ConnectionSocket::Tracking {
     /// Keeps the one candidate this process owns, if there is exactly one (the server's end of a loopback
     /// connection is the server's).
     void Confirm() {
-        std::map<ULONG, std::optional<Connections>> Owners;
-        std::vector<Ends> Ours;
-        for (const Ends& Candidate : Candidates) {
-            auto Family = Owners.find(Candidate.Family);
-            if (Family == Owners.end()) {
-                Family = Owners.emplace(Candidate.Family, OwnerTable(Candidate.Family)).first;
+        std::map<ULONG, std::optional<Connections>> owners;
+        std::vector<Ends> ours;
+        for (const Ends& candidate : Candidates) {
+            auto family = owners.find(candidate.Family);
+            if (family == owners.end()) {
+                family = owners.emplace(candidate.Family, OwnerTable(candidate.Family)).first;
             }
-            if (Family->second && OwnedHere(*Family->second, Candidate)) {
-                Ours.push_back(Candidate);
+            if (family->second && OwnedHere(*family->second, candidate)) {
+                ours.push_back(candidate);
             }
         }
         Candidates.clear();
-        if (Ours.size() == 1) {
-            Watched = Ours.front();
+        if (ours.size() == 1) {
+            Watched = ours.front();
         }
     }
 };
 
 ConnectionSocket::ConnectionSocket() : State(std::make_unique<Tracking>()) {
-    for (const auto& Connection : All()) {
-        State->Before.insert(Connection.first);
+    for (const auto& connection : All()) {
+        State->Before.insert(connection.first);
     }
 }
 
 ConnectionSocket::~ConnectionSocket() = default;
 
 void ConnectionSocket::Identify() {
-    for (const auto& [Connection, Seen] : All()) {
-        if (State->Before.count(Connection) == 0 && Seen.State == MIB_TCP_STATE_ESTAB) {
-            State->Candidates.insert(Connection);
+    for (const auto& [connection, seen] : All()) {
+        if (State->Before.count(connection) == 0 && seen.State == MIB_TCP_STATE_ESTAB) {
+            State->Candidates.insert(connection);
         }
     }
     State->Before.clear();
@@ -184,11 +184,11 @@ bool ConnectionSocket::Closed() {
     if (!State->Watched) {
         return false;
     }
-    const auto Now = Table(State->Watched->Family);
+    const auto now = Table(State->Watched->Family);
     // An unreadable table says nothing: only a table without the connection, or with it past its open state, counts.
-    if (!Now) {
+    if (!now) {
         return false;
     }
-    const auto Connection = Now->find(*State->Watched);
-    return Connection == Now->end() || Connection->second.State != MIB_TCP_STATE_ESTAB;
+    const auto connection = now->find(*State->Watched);
+    return connection == now->end() || connection->second.State != MIB_TCP_STATE_ESTAB;
 }

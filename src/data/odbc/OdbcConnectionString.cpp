@@ -94,10 +94,10 @@ QString Build(const QString& ADriver, const QStringList& AParams) {
     if (!ADriver.isEmpty()) {
         parts << QStringLiteral("DRIVER=") + QuoteValue(ADriver, style);
     }
-    for (const auto& [Keyword, Param] : pairs) {
-        const QString value = ParamValue(AParams, QLatin1String(Param));
+    for (const auto& [keyword, param] : pairs) {
+        const QString value = ParamValue(AParams, QLatin1String(param));
         if (!value.isEmpty()) {
-            parts << QLatin1String(Keyword) + QLatin1Char('=') + QuoteValue(value, style);
+            parts << QLatin1String(keyword) + QLatin1Char('=') + QuoteValue(value, style);
         }
     }
     QString result = parts.join(QLatin1Char(';'));

@@ -8,18 +8,18 @@
 #include <vector>
 
 class ConnectionSocket;
-class TOdbcStatement;
+class OdbcStatement;
 
 /// Which statement of a connection has a result with unread rows on the wire. Most drivers (FreeTDS without MARS
 /// among them) serve one such result per connection, so a statement about to use the connection first has the
 /// holder read the rest of its rows into memory.
 struct OdbcWireOwner {
-    TOdbcStatement* Holder = nullptr;
-    void Release(TOdbcStatement* AStatement) {
+    OdbcStatement* Holder = nullptr;
+    void Release(OdbcStatement* AStatement) {
         if (Holder == AStatement)
             Holder = nullptr;
     }
-    void TakeFor(TOdbcStatement* AStatement);
+    void TakeFor(OdbcStatement* AStatement);
 };
 
 /// What the statements of one connection share: how they send parameters, how messages name the driver, and the
@@ -33,13 +33,13 @@ struct OdbcStatementSettings {
 };
 
 /// A prepared ODBC statement and the rows of its last execution, read forward only.
-class TOdbcStatement final : public IDbStatement, public IDbCursor {
+class OdbcStatement final : public IDbStatement, public IDbCursor {
 public:
-    TOdbcStatement(const OdbcHandle& AConnection, std::shared_ptr<OdbcWireOwner> AWire, OdbcStatementSettings ASettings,
-                   const QString& ASql);
-    ~TOdbcStatement() override;
-    TOdbcStatement(const TOdbcStatement&) = delete;
-    TOdbcStatement& operator=(const TOdbcStatement&) = delete;
+    OdbcStatement(const OdbcHandle& AConnection, std::shared_ptr<OdbcWireOwner> AWire, OdbcStatementSettings ASettings,
+                  const QString& ASql);
+    ~OdbcStatement() override;
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
 
     void Execute(const QList<TDbBindValue>& AValues) override;
     qint64 RowsAffected() const override { return Affected; }

@@ -1,11 +1,11 @@
-#include "data/odbc/TOdbcBackend.h"
+#include "data/odbc/OdbcBackend.h"
 
 #include "data/TDbErrors.h"
 #include "data/odbc/ConnectionSocket.h"
 #include "data/odbc/OdbcCall.h"
 #include "data/odbc/OdbcConnectionString.h"
 #include "data/odbc/OdbcDrivers.h"
-#include "data/odbc/TOdbcStatement.h"
+#include "data/odbc/OdbcStatement.h"
 
 namespace {
 
@@ -22,13 +22,13 @@ int LoginTimeoutSeconds = 15;
 
 } // namespace
 
-TOdbcBackend::TOdbcBackend() = default;
+OdbcBackend::OdbcBackend() = default;
 
-TOdbcBackend::~TOdbcBackend() {
+OdbcBackend::~OdbcBackend() {
     Close();
 }
 
-void TOdbcBackend::Open(const QStringList& AParams) {
+void OdbcBackend::Open(const QStringList& AParams) {
     Close();
     auto newEnvironment = std::make_unique<OdbcHandle>(SQL_HANDLE_ENV, nullptr);
     OdbcCall::Check(
@@ -61,30 +61,30 @@ void TOdbcBackend::Open(const QStringList& AParams) {
     Socket = std::move(newSocket);
 }
 
-void TOdbcBackend::Close() {
+void OdbcBackend::Close() {
     Socket.reset();
     Wire.reset();
     Connection.reset();
     Environment.reset();
 }
 
-void TOdbcBackend::SetLoginTimeout(int ASeconds) {
+void OdbcBackend::SetLoginTimeout(int ASeconds) {
     LoginTimeoutSeconds = ASeconds;
 }
 
-int TOdbcBackend::LoginTimeout() {
+int OdbcBackend::LoginTimeout() {
     return LoginTimeoutSeconds;
 }
 
-bool TOdbcBackend::WideMemoAsMax() const {
+bool OdbcBackend::WideMemoAsMax() const {
     const int major = DbmsVersion.section(QLatin1Char('.'), 0, 0).toInt();
     return OdbcConnectionString::IsNativeClientFamily(Driver) && major >= 9;
 }
 
-std::unique_ptr<IDbStatement> TOdbcBackend::Prepare(const QString& ASql) {
+std::unique_ptr<IDbStatement> OdbcBackend::Prepare(const QString& ASql) {
     if (!Connection) {
         throw EDbError(QStringLiteral("[Strata][Phys][ODBC] The connection is not open"));
     }
-    return std::make_unique<TOdbcStatement>(*Connection, Wire,
-                                            OdbcStatementSettings{DriverFile, WideMemoAsMax(), Socket}, ASql);
+    return std::make_unique<OdbcStatement>(*Connection, Wire,
+                                           OdbcStatementSettings{DriverFile, WideMemoAsMax(), Socket}, ASql);
 }

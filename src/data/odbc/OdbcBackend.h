@@ -13,10 +13,10 @@ struct OdbcWireOwner;
 /// The "MSSQL" back end: SQL Server through the ODBC driver manager's wide entry points, in auto-commit mode.
 /// Parameter lines: Server, Database, User_Name, Password; "ODBCDriver=<name>" names the driver directly instead
 /// of the usual choice among the installed SQL Server drivers.
-class TOdbcBackend final : public IDbBackend {
+class OdbcBackend final : public IDbBackend {
 public:
-    TOdbcBackend();
-    ~TOdbcBackend() override;
+    OdbcBackend();
+    ~OdbcBackend() override;
 
     void Open(const QStringList& AParams) override;
     void Close() override;
