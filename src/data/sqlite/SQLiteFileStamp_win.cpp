@@ -1,6 +1,7 @@
 #include "data/sqlite/SQLiteFileStamp.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <string>
 
@@ -12,13 +13,22 @@ std::chrono::nanoseconds FromTicks(LONGLONG ATicks) {
     return std::chrono::nanoseconds((ATicks - ticksBefore1970) * 100);
 }
 
-std::array<quint64, 2> Identity(const BY_HANDLE_FILE_INFORMATION& AInfo) {
-    return {quint64(AInfo.dwVolumeSerialNumber), (quint64(AInfo.nFileIndexHigh) << 32) | AInfo.nFileIndexLow};
+/// The file index of the file behind AFile. Not the volume's serial number with it: a file renamed into the path's
+/// place is on the path's volume, as a rename never crosses volumes, and the serial costs a look at the volume each
+/// time (a millisecond under Wine, more than the rest of the stamp).
+bool FileIndex(HANDLE AFile, quint64& AIndex) {
+    IO_STATUS_BLOCK status{};
+    FILE_INTERNAL_INFORMATION info{};
+    if (!NT_SUCCESS(NtQueryInformationFile(AFile, &status, &info, sizeof info, FileInternalInformation))) {
+        return false;
+    }
+    AIndex = quint64(info.IndexNumber.QuadPart);
+    return true;
 }
 
-/// The identity of the file that AUtf8Path names now, through a handle that asks for its attributes only and lets
+/// The index of the file that AUtf8Path names now, through a handle that asks for its attributes only and lets
 /// every other opener read, write and delete.
-bool PathIdentity(const char* AUtf8Path, BY_HANDLE_FILE_INFORMATION& AInfo) {
+bool PathIndex(const char* AUtf8Path, quint64& AIndex) {
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, AUtf8Path, -1, nullptr, 0);
     if (length <= 0) {
         return false;
@@ -31,7 +41,7 @@ bool PathIdentity(const char* AUtf8Path, BY_HANDLE_FILE_INFORMATION& AInfo) {
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    const bool read = GetFileInformationByHandle(file, &AInfo);
+    const bool read = FileIndex(file, AIndex);
     CloseHandle(file);
     return read;
 }
@@ -42,16 +52,16 @@ bool PathIdentity(const char* AUtf8Path, BY_HANDLE_FILE_INFORMATION& AInfo) {
 // the last-write time it copies). The path is looked up apart, only to tell whether it still names that file.
 bool SQLiteFileStamp::ReadFileState(sqlite3* ADb, const char* ASchema, const char* APath) {
     HANDLE open = nullptr;
-    BY_HANDLE_FILE_INFORMATION openInfo{};
+    quint64 openIndex = 0;
+    quint64 pathIndex = 0;
     FILE_BASIC_INFO times{};
-    BY_HANDLE_FILE_INFORMATION pathInfo{};
     if (sqlite3_file_control(ADb, ASchema, SQLITE_FCNTL_WIN32_GET_HANDLE, &open) != SQLITE_OK || !open ||
-        !GetFileInformationByHandle(open, &openInfo) ||
-        !GetFileInformationByHandleEx(open, FileBasicInfo, &times, sizeof times) || !PathIdentity(APath, pathInfo)) {
+        !FileIndex(open, openIndex) || !GetFileInformationByHandleEx(open, FileBasicInfo, &times, sizeof times) ||
+        !PathIndex(APath, pathIndex)) {
         return false;
     }
-    PathFile = Identity(pathInfo);
-    PathIsOpenFile = PathFile == Identity(openInfo);
+    PathFile = {0, pathIndex};
+    PathIsOpenFile = pathIndex == openIndex;
     Modified = FromTicks(times.LastWriteTime.QuadPart);
     Changed = FromTicks(times.ChangeTime.QuadPart);
     return true;

@@ -139,13 +139,20 @@ void SQLiteStatement::ReleaseReadPages() {
 
 QVariant SQLiteStatement::ReadDeferred(const QList<TDbBoundField>& AFields, const QVariant* AListed, int AIndex) {
     const QString& name = AFields[AIndex].Def.Name;
-    CheckFileUnchanged(name);
-    auto lookup = Lookups.find(AIndex);
-    if (lookup == Lookups.end()) {
-        lookup = Lookups.try_emplace(AIndex, Db, Stmt.get(), FirstColumn, FromKeyTable, AFields, AIndex).first;
+    QVariant value;
+    try {
+        auto lookup = Lookups.find(AIndex);
+        if (lookup == Lookups.end()) {
+            lookup = Lookups.try_emplace(AIndex, Db, Stmt.get(), FirstColumn, FromKeyTable, AFields, AIndex).first;
+        }
+        value = lookup->second.Read(AListed[AIndex].value<TDbDeferred>().RowKey, AListed);
+    } catch (...) {
+        // Pages of another file fail the read as often as not: then the change is the fault to report.
+        CheckFileUnchanged(name);
+        throw;
     }
-    QVariant value = lookup->second.Read(AListed[AIndex].value<TDbDeferred>().RowKey, AListed);
-    // Checked again after the read: a write that began during it may have given some of its pages.
+    // Once, after the read, is enough: the stamp is compared with the listed file's, so a write before the read shows
+    // in it as well as one during it.
     CheckFileUnchanged(name);
     return value;
 }
