@@ -12,6 +12,7 @@ listed_png="$build_dir/ExportarDFe-wine-list.png"
 report_png="$build_dir/ExportarDFe-wine-report.png"
 export WINEPREFIX="${WINEPREFIX:-$build_dir/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8
+bash "$root/scripts/wine-prefix.sh" "$WINEPREFIX"
 
 # Places on the 1280x800 screen, where the main window opens maximized under openbox (its layout is fixed): "...",
 # "Filtrar...", the first grid row and the menu "Ferramentas".

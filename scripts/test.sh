@@ -16,7 +16,7 @@ if [[ "${1:-}" == "--windows" ]]; then
   build_dir="$root/build-windows"
   cmake --build "$build_dir" -j"$(nproc)" -- --quiet
   export WINEPREFIX="$build_dir/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  [[ -f "$WINEPREFIX/system.reg" ]] || { mkdir -p "$WINEPREFIX"; wineboot --init >/dev/null 2>&1; wineserver --wait; }
+  bash "$root/scripts/wine-prefix.sh" "$WINEPREFIX"
   # One Wine server for the whole run instead of one per program, with its background services started here: started
   # by the first test, they would keep its output open and CTest would wait for them until the time limit.
   wineserver --persistent

@@ -201,11 +201,8 @@ void TstConfigSQLServerConexao::controles() {
         }
         if (auto* botao = qobject_cast<QAbstractButton*>(controle)) {
             QCOMPARE(botao->text(), texto);
-#ifndef Q_OS_WIN
-            // The whole caption shows in the fixed size. (Under Wine the offscreen platform measures with the build
-            // machine's faces, not with Windows' Tahoma.)
+            // The whole caption shows in the fixed size.
             QVERIFY(CaptionFits(*botao));
-#endif
         } else if (auto* label = qobject_cast<QLabel*>(controle)) {
             QCOMPARE(label->text(), texto);
         }

@@ -139,12 +139,9 @@ void tst_Principal::filterControls() {
         QCOMPARE(widget->size(), size);
     }
     QCOMPARE(captionOf(widget), caption);
-#ifndef Q_OS_WIN
-    // Under Wine the offscreen platform measures with the build machine's faces, not with Windows' Tahoma.
     if (qobject_cast<QCheckBox*>(widget)) { // the whole caption shows in the fixed size
         QVERIFY(CaptionFits(*qobject_cast<QCheckBox*>(widget)));
     }
-#endif
     if (qobject_cast<QPushButton*>(widget)) {
         QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
     }

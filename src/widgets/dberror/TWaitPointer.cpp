@@ -47,8 +47,10 @@ QPixmap drawWaitPointer() {
     painter.drawRect(QRectF(7.5, 1, 17, 2.5));
     painter.drawRect(QRectF(7.5, 19.5, 17, 2.5));
 
-    // "SQL" under the glass, white with a dark outline so it reads on any background.
-    QFont font(QStringLiteral("Sans Serif"));
+    // "SQL" under the glass, white with a dark outline so it reads on any background. A path takes only an outline
+    // face: a bitmap one (Windows keeps several, one of them named "MS Sans Serif") draws nothing.
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif, QFont::ForceOutline);
     font.setPixelSize(9);
     font.setBold(true);
     QPainterPath text;

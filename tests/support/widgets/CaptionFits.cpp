@@ -1,5 +1,6 @@
 #include "CaptionFits.h"
 
+#include <QFontMetrics>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -8,5 +9,12 @@ bool CaptionFits(const QAbstractButton& AButton) {
     option.initFrom(&AButton);
     option.text = AButton.text();
     const QRect room = AButton.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &AButton);
-    return AButton.fontMetrics().horizontalAdvance(AButton.text()) <= room.width();
+    QFont font = AButton.font();
+#ifdef Q_OS_WIN
+    // Windows fits Tahoma's small sizes to whole pixels with the face's own hinting. Wine's copy of the face carries
+    // none, and the automatic hinting put in its place widens it ("Mostrar a senha" at 8 pt: 85 pixels, against the
+    // 78 of the face's own widths and of the bitmaps it carries for that size): measured as drawn unhinted.
+    font.setHintingPreference(QFont::PreferNoHinting);
+#endif
+    return QFontMetrics(font).horizontalAdvance(AButton.text()) <= room.width();
 }

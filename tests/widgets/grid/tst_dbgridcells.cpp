@@ -141,16 +141,20 @@ void TstDbGridCells::destaqueEIndicador() {
     // The painted rows show it: a marked row is drawn in the highlight colour, an unmarked one is not.
     const QImage imagem = Grade->viewport()->grab().toImage();
     const QColor destaque = Grade->palette().color(QPalette::Active, QPalette::Highlight);
-    const auto corNaLinha = [&](int ALinha) {
-        const QRect area = Grade->visualRect(Grade->model()->index(ALinha, 2));
-        return imagem.pixelColor(area.left() + 3, area.center().y());
-    };
-    // The style may shade the highlight slightly: near is enough.
+    // The style may shade the highlight slightly: near is enough. Most of the cell is its background, whatever face
+    // draws its text.
     const auto destacada = [&](int ALinha) {
-        const QColor cor = corNaLinha(ALinha);
-        return qAbs(cor.red() - destaque.red()) + qAbs(cor.green() - destaque.green()) +
-                   qAbs(cor.blue() - destaque.blue()) <
-               40;
+        const QRect area = Grade->visualRect(Grade->model()->index(ALinha, 2));
+        int perto = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor cor = imagem.pixelColor(x, y);
+                perto += qAbs(cor.red() - destaque.red()) + qAbs(cor.green() - destaque.green()) +
+                             qAbs(cor.blue() - destaque.blue()) <
+                         40;
+            }
+        }
+        return perto * 2 > area.width() * area.height();
     };
     QVERIFY(destacada(5));
     QVERIFY(!destacada(6));
