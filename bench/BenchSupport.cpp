@@ -5,15 +5,9 @@
 #include <QProcess>
 
 #include <clocale>
-#include <malloc.h>
 #include <stdexcept>
 
 namespace Bench {
-
-void KeepFreedMemory() {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-}
 
 double MedianOf(QList<double> AValues) {
     if (AValues.isEmpty()) {

@@ -2,8 +2,6 @@
 
 #include "retail/RetailStatements.h"
 
-#include <sqlext.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <vector>

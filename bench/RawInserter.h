@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/odbc/OdbcApi.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <sql.h>
 
 /// The plain ODBC loops of the export benchmarks: what any program storing a note per coupon would do, with nothing
 /// of the tool's layer. Each connection prepares the insert and binds its parameters once (the driver prepares it on

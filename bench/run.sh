@@ -3,15 +3,27 @@
 # benchmark and prints one table: figure, size, tool, raw engine, ratio, target and whether the target was met
 # ("-": a line without a target, which shows where another figure's floor lies).
 #   bash bench/run.sh [--quick]     --quick skips the 1M-coupon year file
+#   bash bench/run.sh --windows     only the export pair: cross-built for Windows and run under Wine twice (the second
+#                                   time right after the first one's thousand connects), then on Linux
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quick=0
+windows=0
 [[ ${1:-} == --quick ]] && quick=1
+[[ ${1:-} == --windows ]] && windows=1
 
 bash "$root/scripts/install-deps.sh"
 build=$root/build-bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_dfe bench_grid bench_export bench_export_link bench_startup -- --quiet
+if ((windows)); then
+  cmake --build "$build" --target bench_export -- --quiet
+  # The toolkit and compiler of the Windows program, in a build folder of its own with the benchmarks on.
+  windows_build=$root/build-bench-windows
+  EXPORTARDFE_WINDOWS_BUILD=$windows_build bash "$root/scripts/build-windows.sh" -DEXPORTARDFE_BENCH=ON >&2
+  cmake --build "$windows_build" --target bench_export -- --quiet
+else
+  cmake --build "$build" --target bench_dfe bench_grid bench_export bench_export_link bench_startup -- --quiet
+fi
 
 data=$root/bench-data
 mkdir -p "$data"
@@ -23,14 +35,76 @@ generate() { # file count first-day days xml-size
     mv "$data/$1.tmp" "$data/$1"
   fi
 }
-generate month10k.sqlite 10000 2024-03-01 31 6000
-generate month100k.sqlite 100000 2024-03-01 31 6000
-((quick)) || generate year1m.sqlite 1000000 2024-01-01 366 500
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8
 rows=$(mktemp)
-trap 'rm -f "$rows"; for pid in ${standin:-} ${proxy:-}; do kill "$pid" 2>/dev/null; done; true' EXIT
+trap 'rm -f "$rows"; for pid in ${standin:-} ${proxy:-}; do kill "$pid" 2>/dev/null; done
+  ((windows)) && wineserver --kill 2>/dev/null; true' EXIT
 run() { "$@" 2>>"$data/bench.log" | grep '^ROW|' >>"$rows" || echo "failed: $*" >&2; }
+
+# The SQL Server stand-in over a fresh database holding 3 x $1 sales documents for the export benchmarks.
+start_standin() {
+  python3 "$root/tools/gen_bench_data.py" --kvora-bench "$data/export-seed.json" --count "$1"
+  rm -f "$data"/kvora-bench.sqlite* "$data/kvora-bench.log" "$data/port" "$data/proxy-port"
+  PYTHONPATH="$root/tools" python3 -m tds_standin --db "$data/kvora-bench.sqlite" --port 0 --port-file "$data/port" \
+    --seed "$data/export-seed.json" --log "$data/kvora-bench.log" --parent-pid $$ >/dev/null &
+  standin=$!
+  # Seeding 4,200 sales documents takes the stand-in a while (over 20 s on a loaded machine).
+  for _ in $(seq 1200); do [[ -s $data/port ]] && break; sleep 0.1; done
+  [[ -s $data/port ]] || echo "the SQL Server stand-in did not start" >&2
+}
+stop_standin() {
+  kill ${proxy:-} "$standin"; wait ${proxy:-} "$standin" 2>/dev/null || true; proxy= standin=
+  rm -f "$data"/kvora-bench.sqlite* "$data/kvora-bench.log" "$data/port" "$data/proxy-port"
+}
+print_table() {
+  echo "Machine: $(nproc) cores, $(LC_ALL=C free -g | awk '/Mem:/{print $2}') GiB, $(uname -sr), load $(cut -d' ' \
+    -f1-3 /proc/loadavg)"
+  local format='%-36s %-5s %14s %14s %7s %11s %s\n'
+  printf "$format" figure size tool "raw engine" ratio target verdict
+  while IFS='|' read -r _ figure size tool raw ratio target verdict; do
+    printf "$format" "$figure" "$size" "$tool" "$raw" "$ratio" "$target" "$verdict"
+  done <"$rows"
+}
+
+generate export1k.sqlite 1000 2024-03-01 31 6000
+if ((windows)); then
+  export WINEPREFIX=$windows_build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  bash "$root/scripts/wine-prefix.sh" "$WINEPREFIX"
+  # One Wine server for the runs, its background services started before the first run is timed.
+  wineserver --persistent
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+  start_standin 1000
+  server="127.0.0.1,$(cat "$data/port")"
+  dfe=$(winepath -w "$data/export1k.sqlite")
+  # Every run stores a note for each sales document: they go before the next run.
+  clear_notes() {
+    isql -k "DRIVER=FreeTDS;Server=$server;UID=kvora;PWD=kvora;Database=KVORA" -b <<<"delete from MPIECEOLE" >/dev/null
+  }
+  # The C runtime ends the program's lines with CR LF.
+  wine_run() { # label
+    wine "$windows_build/bench/bench_export.exe" "$server" kvora kvora KVORA "$dfe" 1000 2>>"$data/bench.log" |
+      tr -d '\r' | grep '^ROW|' | sed "s/^ROW|export/ROW|$1/" >>"$rows" || echo "failed: $1" >&2
+  }
+  wine_run "Wine: export"
+  clear_notes
+  # The machine's TCP table now holds the thousand connections that the first run's connect-per-coupon loop closed.
+  wine_run "Wine, 1k closed: export"
+  clear_notes
+  # What the held connection's watch costs the run: the system's connection table read by the tool, counted in a run
+  # of its own with Wine's trace of those calls (the raw loops never read it).
+  reads=$(WINEDEBUG=trace+iphlpapi wine "$windows_build/bench/bench_export.exe" "$server" kvora kvora KVORA "$dfe" 1000 \
+    2>&1 >/dev/null | grep -c 'GetTcpTable\|GetTcp6Table\|GetExtendedTcpTable' || true)
+  clear_notes
+  run "$build/bench/bench_export" "$server" kvora kvora KVORA "$data/export1k.sqlite" 1000
+  stop_standin
+  print_table
+  echo "Connection table reads by the tool over 1000 coupons under Wine: $reads"
+  exit
+fi
+generate month10k.sqlite 10000 2024-03-01 31 6000
+generate month100k.sqlite 100000 2024-03-01 31 6000
+((quick)) || generate year1m.sqlite 1000000 2024-01-01 366 500
 
 dfe=$build/bench/bench_dfe
 run "$dfe" filter "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "filter, month file" 1.25
@@ -63,15 +137,7 @@ run "$dfe" walknomutex "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "walk
 # Export against the SQL Server stand-in: 1,000 documents for the tool and 1,000 for each plain ODBC loop; then, over
 # a link that delays every reply by 20 ms (a proxy in front of the stand-in), two runs of 200 for the tool and the
 # held loop.
-generate export1k.sqlite 1000 2024-03-01 31 6000
-python3 "$root/tools/gen_bench_data.py" --kvora-bench "$data/export-seed.json" --count 1400
-rm -f "$data"/kvora-bench.sqlite* "$data/kvora-bench.log" "$data/port" "$data/proxy-port"
-PYTHONPATH="$root/tools" python3 -m tds_standin --db "$data/kvora-bench.sqlite" --port 0 --port-file "$data/port" \
-  --seed "$data/export-seed.json" --log "$data/kvora-bench.log" --parent-pid $$ >/dev/null &
-standin=$!
-# Seeding 4,200 sales documents takes the stand-in a while (over 20 s on a loaded machine).
-for _ in $(seq 1200); do [[ -s $data/port ]] && break; sleep 0.1; done
-[[ -s $data/port ]] || echo "the SQL Server stand-in did not start" >&2
+start_standin 1400
 run "$build/bench/bench_export" "127.0.0.1,$(cat "$data/port")" kvora kvora KVORA "$data/export1k.sqlite" 1000
 python3 "$root/tools/delay_proxy.py" --target "127.0.0.1:$(cat "$data/port")" --delay-ms 20 \
   --port-file "$data/proxy-port" --parent-pid $$ >/dev/null &
@@ -79,14 +145,8 @@ proxy=$!
 for _ in $(seq 100); do [[ -s $data/proxy-port ]] && break; sleep 0.1; done
 run "$build/bench/bench_export_link" 20 "$data/kvora-bench.log" "127.0.0.1,$(cat "$data/proxy-port")" kvora kvora \
   KVORA "$data/export1k.sqlite" 200 1000
-kill "$proxy" "$standin"; wait "$proxy" "$standin" 2>/dev/null || true; proxy= standin=
-rm -f "$data"/kvora-bench.sqlite* "$data/kvora-bench.log" "$data/port" "$data/proxy-port"
+stop_standin
 
 run "$build/bench/bench_startup" compare 20
 
-echo "Machine: $(nproc) cores, $(LC_ALL=C free -g | awk '/Mem:/{print $2}') GiB, $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg)"
-format='%-36s %-5s %14s %14s %7s %11s %s\n'
-printf "$format" figure size tool "raw engine" ratio target verdict
-while IFS='|' read -r _ figure size tool raw ratio target verdict; do
-  printf "$format" "$figure" "$size" "$tool" "$raw" "$ratio" "$target" "$verdict"
-done <"$rows"
+print_table

@@ -16,8 +16,9 @@ class OdbcStatement;
 struct OdbcWireOwner {
     OdbcStatement* Holder = nullptr;
     void Release(OdbcStatement* AStatement) {
-        if (Holder == AStatement)
+        if (Holder == AStatement) {
             Holder = nullptr;
+        }
     }
     void TakeFor(OdbcStatement* AStatement);
 };
