@@ -2,11 +2,12 @@
 // SalvarCupomFiscalBD on the one connection of the run, settings read from the settings file as the tool reads them)
 // against two plain unixODBC loops on the same SQL Server stand-in: one that connects, prepares, inserts and
 // disconnects per coupon, and one that holds one connection and one prepared statement for the run. The runs are
-// blocks of 50 coupons, alternating. The stand-in must hold piece rows with the references BENCH-T-<n>, BENCH-R-<n>
-// and BENCH-H-<n> for n from 0 to COUNT-1; the DFe data file at least COUNT coupons (their ID_ZEVRIK are set to
-// BENCH-T-<n> here).
+// blocks of BLOCK coupons (50 unless given), alternating, the side FIRST (0-2) going first in the first block. With
+// BLOCK equal to COUNT each side makes one run of the whole count, as an operator's export of that many coupons
+// does. The stand-in must hold piece rows with the references BENCH-T-<n>, BENCH-R-<n> and BENCH-H-<n> for n from 0
+// to COUNT-1; the DFe data file at least COUNT coupons (their ID_ZEVRIK are set to BENCH-T-<n> here).
 //
-//   bench_export SERVER USER PASSWORD DATABASE DFEFILE [COUNT]
+//   bench_export SERVER USER PASSWORD DATABASE DFEFILE [COUNT [BLOCK [FIRST]]]
 
 #include "BenchSupport.h"
 #include "ExportTool.h"
@@ -20,13 +21,13 @@
 
 namespace {
 
-constexpr int BlockSize = 50;
-
 int Run(const QStringList& AArgs) {
     if (AArgs.size() < 6) {
-        throw std::runtime_error("usage: bench_export SERVER USER PASSWORD DATABASE DFEFILE [COUNT]");
+        throw std::runtime_error("usage: bench_export SERVER USER PASSWORD DATABASE DFEFILE [COUNT [BLOCK [FIRST]]]");
     }
     const int count = AArgs.value(6, QStringLiteral("1000")).toInt();
+    const int blockSize = qMax(1, AArgs.value(7, QStringLiteral("50")).toInt());
+    const int firstSide = AArgs.value(8, QStringLiteral("0")).toInt();
     ExportTool tool(AArgs[1], AArgs[2], AArgs[3], AArgs[4], AArgs[5], count);
     // The raw loops store the same text the tool reads, so all three send the same bytes.
     const QString xml = tool.FirstXml();
@@ -38,8 +39,8 @@ int Run(const QStringList& AArgs) {
     double perCouponMs = 0;
     double heldMs = 0;
     qint64 stored[3] = {};
-    for (int first = 0, block = 0; first < count; first += BlockSize, ++block) {
-        const int last = qMin(count, first + BlockSize);
+    for (int first = 0, block = 0; first < count; first += blockSize, ++block) {
+        const int last = qMin(count, first + blockSize);
         const auto exportRun = [&] { stored[0] += tool.Export(first, last); };
         const auto perCoupon = [&] { stored[1] += raw.Store(Refs("R", first, last), xml, false); };
         const auto held = [&] { stored[2] += raw.Store(Refs("H", first, last), xml, true); };
@@ -47,7 +48,7 @@ int Run(const QStringList& AArgs) {
         const std::function<void()> order[3] = {exportRun, perCoupon, held};
         double* const times[3] = {&toolMs, &perCouponMs, &heldMs};
         for (int i = 0; i < 3; ++i) {
-            const int which = (block + i) % 3;
+            const int which = (firstSide + block + i) % 3;
             *times[which] += Bench::TimeMs(order[which]);
         }
     }

@@ -3,8 +3,8 @@
 # benchmark and prints one table: figure, size, tool, raw engine, ratio, target and whether the target was met
 # ("-": a line without a target, which shows where another figure's floor lies).
 #   bash bench/run.sh [--quick]     --quick skips the 1M-coupon year file
-#   bash bench/run.sh --windows     only the export pair: cross-built for Windows and run under Wine twice (the second
-#                                   time right after the first one's thousand connects), then on Linux
+#   bash bench/run.sh --windows     only the export pair: cross-built for Windows and run under Wine, three rounds,
+#                                   then three more right after the first ones' thousands of connects; then on Linux
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quick=0
@@ -60,7 +60,7 @@ stop_standin() {
 print_table() {
   echo "Machine: $(nproc) cores, $(LC_ALL=C free -g | awk '/Mem:/{print $2}') GiB, $(uname -sr), load $(cut -d' ' \
     -f1-3 /proc/loadavg)"
-  local format='%-36s %-5s %14s %14s %7s %11s %s\n'
+  local format='%-48s %-5s %14s %14s %7s %11s %s\n'
   printf "$format" figure size tool "raw engine" ratio target verdict
   while IFS='|' read -r _ figure size tool raw ratio target verdict; do
     printf "$format" "$figure" "$size" "$tool" "$raw" "$ratio" "$target" "$verdict"
@@ -81,25 +81,28 @@ if ((windows)); then
   clear_notes() {
     isql -k "DRIVER=FreeTDS;Server=$server;UID=kvora;PWD=kvora;Database=KVORA" -b <<<"delete from MPIECEOLE" >/dev/null
   }
-  # The C runtime ends the program's lines with CR LF.
-  wine_run() { # label
-    wine "$windows_build/bench/bench_export.exe" "$server" kvora kvora KVORA "$dfe" 1000 2>>"$data/bench.log" |
-      tr -d '\r' | grep '^ROW|' | sed "s/^ROW|export/ROW|$1/" >>"$rows" || echo "failed: $1" >&2
+  # Each side stores the 1000 coupons in one run on one connection, as an operator's export does; three rounds, each
+  # side going first in one of them, the notes cleared after each. The C runtime ends the program's lines with CR LF.
+  rounds() { # label program dfe-file [runner]
+    local round
+    for round in 0 1 2; do
+      ${4:-} "$2" "$server" kvora kvora KVORA "$3" 1000 1000 "$round" 2>>"$data/bench.log" | tr -d '\r' |
+        grep '^ROW|' | sed "s/^ROW|export/ROW|$1 export/" >>"$rows" || echo "failed: $1" >&2
+      clear_notes
+    done
   }
-  wine_run "Wine: export"
-  clear_notes
-  # The machine's TCP table now holds the thousand connections that the first run's connect-per-coupon loop closed.
-  wine_run "Wine, 1k closed: export"
-  clear_notes
-  # What the held connection's watch costs the run: the system's connection table read by the tool, counted in a run
+  rounds "Wine:" "$windows_build/bench/bench_export.exe" "$dfe" wine
+  # The machine's TCP table now holds the thousands of connections that the connect-per-coupon loops closed.
+  rounds "Wine, closed ones:" "$windows_build/bench/bench_export.exe" "$dfe" wine
+  # What the held connection's watch costs a run: the system's connection table read by the tool, counted in a run
   # of its own with Wine's trace of those calls (the raw loops never read it).
   reads=$(WINEDEBUG=trace+iphlpapi wine "$windows_build/bench/bench_export.exe" "$server" kvora kvora KVORA "$dfe" 1000 \
-    2>&1 >/dev/null | grep -c 'GetTcpTable\|GetTcp6Table\|GetExtendedTcpTable' || true)
+    1000 2>&1 >/dev/null | grep -c 'trace:iphlpapi:Get[A-Za-z]*TcpTable\|trace:iphlpapi:GetTcp6Table' || true)
   clear_notes
-  run "$build/bench/bench_export" "$server" kvora kvora KVORA "$data/export1k.sqlite" 1000
+  rounds "Linux:" "$build/bench/bench_export" "$data/export1k.sqlite"
   stop_standin
   print_table
-  echo "Connection table reads by the tool over 1000 coupons under Wine: $reads"
+  echo "Connection table reads by the tool in a run of 1000 coupons under Wine: $reads"
   exit
 fi
 generate month10k.sqlite 10000 2024-03-01 31 6000

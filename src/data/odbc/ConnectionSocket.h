@@ -23,8 +23,8 @@ public:
     ConnectionSocket();
     ~ConnectionSocket();
 
-    /// Notes the TCP connections that the connect opened; the one of them that belongs to this process is watched,
-    /// and without exactly one there is nothing to watch. The login's reply has arrived.
+    /// Takes the one TCP connection of this process that the connect opened; without exactly one there is nothing
+    /// to watch. The login's reply has arrived.
     void Connected();
 
     /// A reply has arrived on the connection: it was open then.
@@ -39,7 +39,7 @@ public:
 private:
     /// The platform's look at the watched connection, without the idle rule.
     bool Closed();
-    /// Finds the connections the connect opened, from the connections noted before it.
+    /// Finds the connection the connect opened, from the connections noted before it.
     void Identify();
 
     struct Tracking;

@@ -43,7 +43,7 @@ struct Ends {
     }
 };
 
-/// A connection's state (MIB_TCP_STATE_*) and, where the table tells it, the process that owns it.
+/// A connection's state (MIB_TCP_STATE_*) and the process that owns it.
 struct Row {
     DWORD State = 0;
     DWORD Owner = 0;
@@ -51,15 +51,7 @@ struct Row {
 
 using Connections = std::map<Ends, Row>;
 
-/// Each table row's connection: by the layout of the four tables, IPv4 or IPv6, with owners or without.
-std::pair<Ends, Row> Entry(const MIB_TCPROW& ARow) {
-    return {Ends::Of(AF_INET, ARow.dwLocalAddr, ARow.dwLocalPort, ARow.dwRemoteAddr, ARow.dwRemotePort),
-            {ARow.dwState, 0}};
-}
-std::pair<Ends, Row> Entry(const MIB_TCP6ROW& ARow) {
-    return {Ends::Of(AF_INET6, ARow.LocalAddr, ARow.dwLocalPort, ARow.RemoteAddr, ARow.dwRemotePort),
-            {DWORD(ARow.State), 0}};
-}
+/// A table row's connection, IPv4 or IPv6.
 std::pair<Ends, Row> Entry(const MIB_TCPROW_OWNER_PID& ARow) {
     return {Ends::Of(AF_INET, ARow.dwLocalAddr, ARow.dwLocalPort, ARow.dwRemoteAddr, ARow.dwRemotePort),
             {ARow.dwState, ARow.dwOwningPid}};
@@ -69,13 +61,14 @@ std::pair<Ends, Row> Entry(const MIB_TCP6ROW_OWNER_PID& ARow) {
             {ARow.dwState, ARow.dwOwningPid}};
 }
 
-/// Reads a table with ARead (a table function taking a buffer and its size), growing the buffer until it holds the
-/// whole table, as a table of layout Table; none when it cannot be read.
-template <typename Table, typename Read> std::optional<Connections> ReadTable(Read ARead) {
+/// The table of layout Table for AFamily, read into a buffer grown until it holds the whole table; none when it cannot
+/// be read.
+template <typename Table> std::optional<Connections> ReadTable(ULONG AFamily) {
     std::vector<char> buffer(16384);
     for (int attempt = 0; attempt <= 3; ++attempt) {
-        ULONG size = ULONG(buffer.size());
-        const ULONG result = ARead(buffer.data(), &size);
+        DWORD size = DWORD(buffer.size());
+        const DWORD result =
+            GetExtendedTcpTable(buffer.data(), &size, FALSE, AFamily, TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
         if (result == NO_ERROR) {
             Connections found;
             const auto* list = reinterpret_cast<const Table*>(buffer.data());
@@ -93,35 +86,18 @@ template <typename Table, typename Read> std::optional<Connections> ReadTable(Re
     return std::nullopt;
 }
 
-/// The system's TCP connections of one address family and their states, without owners.
+/// The system's TCP connections of one address family with their states and owners, the listening ends left out.
+/// Not the table of every end: it also holds the closed connections a machine keeps for minutes, by the thousand
+/// after a burst of short ones, which under Wine make a read cost ten milliseconds, and a second with owners (Wine
+/// lists only open connections in this one).
 std::optional<Connections> Table(ULONG AFamily) {
     if (AFamily == AF_INET) {
-        return ReadTable<MIB_TCPTABLE>([](char* ABuffer, ULONG* ASize) {
-            return GetTcpTable(reinterpret_cast<MIB_TCPTABLE*>(ABuffer), ASize, FALSE);
-        });
+        return ReadTable<MIB_TCPTABLE_OWNER_PID>(AFamily);
     }
-    return ReadTable<MIB_TCP6TABLE>([](char* ABuffer, ULONG* ASize) {
-        return GetTcp6Table(reinterpret_cast<MIB_TCP6TABLE*>(ABuffer), ASize, FALSE);
-    });
+    return ReadTable<MIB_TCP6TABLE_OWNER_PID>(AFamily);
 }
 
-/// The same with each connection's owning process.
-std::optional<Connections> OwnerTable(ULONG AFamily) {
-    const auto read = [AFamily](char* ABuffer, ULONG* ASize) {
-        return GetExtendedTcpTable(ABuffer, ASize, FALSE, AFamily, TCP_TABLE_OWNER_PID_ALL, 0);
-    };
-    if (AFamily == AF_INET) {
-        return ReadTable<MIB_TCPTABLE_OWNER_PID>(read);
-    }
-    return ReadTable<MIB_TCP6TABLE_OWNER_PID>(read);
-}
-
-bool OwnedHere(const Connections& AOwners, const Ends& AConnection) {
-    const auto found = AOwners.find(AConnection);
-    return found != AOwners.end() && found->second.Owner == GetCurrentProcessId();
-}
-
-/// Every TCP connection of the system, of both families, without owners.
+/// Every TCP connection of the system, of both families.
 Connections All() {
     Connections found = Table(AF_INET).value_or(Connections{});
     found.merge(Table(AF_INET6).value_or(Connections{}));
@@ -131,33 +107,10 @@ Connections All() {
 } // namespace
 
 /// The driver's socket is not ours to query: its connection is found, and watched, in the system's TCP table. The
-/// table is the whole machine's, so a connection is watched only once the owner table shows it is this process's.
-/// That table costs far more than the plain one (a tenth of a second under Wine): it is read only when the connection
-/// is first looked at, which a connection used without pauses never is.
+/// table is the whole machine's: only a connection that belongs to this process is taken.
 struct ConnectionSocket::Tracking {
     std::set<Ends> Before;
-    std::set<Ends> Candidates; ///< opened by the connect, not yet known to be this process's
     std::optional<Ends> Watched;
-
-    /// Keeps the one candidate this process owns, if there is exactly one (the server's end of a loopback
-    /// connection is the server's).
-    void Confirm() {
-        std::map<ULONG, std::optional<Connections>> owners;
-        std::vector<Ends> ours;
-        for (const Ends& candidate : Candidates) {
-            auto family = owners.find(candidate.Family);
-            if (family == owners.end()) {
-                family = owners.emplace(candidate.Family, OwnerTable(candidate.Family)).first;
-            }
-            if (family->second && OwnedHere(*family->second, candidate)) {
-                ours.push_back(candidate);
-            }
-        }
-        Candidates.clear();
-        if (ours.size() == 1) {
-            Watched = ours.front();
-        }
-    }
 };
 
 ConnectionSocket::ConnectionSocket() : State(std::make_unique<Tracking>()) {
@@ -169,18 +122,22 @@ ConnectionSocket::ConnectionSocket() : State(std::make_unique<Tracking>()) {
 ConnectionSocket::~ConnectionSocket() = default;
 
 void ConnectionSocket::Identify() {
+    // The server's end of a loopback connection is the server's, a connection another program opened meanwhile that
+    // program's.
+    std::vector<Ends> opened;
     for (const auto& [connection, seen] : All()) {
-        if (State->Before.count(connection) == 0 && seen.State == MIB_TCP_STATE_ESTAB) {
-            State->Candidates.insert(connection);
+        if (State->Before.count(connection) == 0 && seen.State == MIB_TCP_STATE_ESTAB &&
+            seen.Owner == GetCurrentProcessId()) {
+            opened.push_back(connection);
         }
     }
     State->Before.clear();
+    if (opened.size() == 1) {
+        State->Watched = opened.front();
+    }
 }
 
 bool ConnectionSocket::Closed() {
-    if (!State->Candidates.empty()) {
-        State->Confirm();
-    }
     if (!State->Watched) {
         return false;
     }
