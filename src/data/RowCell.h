@@ -29,8 +29,9 @@ struct TDbMoment {
 
 /// One value of a cached row as the back end read it: numbers as numbers, text as the characters read (plain ASCII
 /// as its bytes), a timestamp as its fields. It becomes a QVariant (Value) or a grid's text only when one is asked
-/// for, so that a row nobody looks at costs its 16 bytes a value and its text bytes, nothing more. The bytes it
-/// points to belong to the row store that made it (or, for a cell read for one call, to the engine's row).
+/// for. A cell is how a value travels between a back end, the row store (RowBuffer, which keeps it in a packed form of
+/// its own) and a reader; the bytes it points to belong to the row store that gave it out (or, for a cell read for one
+/// call, to the engine's row).
 class RowCell {
 public:
     enum class TKind : std::uint8_t {
@@ -65,6 +66,8 @@ public:
     /// The value as TDbField documents it.
     QVariant Value() const;
 
+    /// The number of an Integer, LargeInt, Boolean or Deferred cell; the packed fields of a Moment cell, of which
+    /// Number(TKind::Moment, Integer()) makes the same cell again.
     qint64 Integer() const { return Int; }
     double RealValue() const { return Dbl; }
     const char* Data() const { return Pointer; }
@@ -81,6 +84,6 @@ private:
         const char* Pointer;
         const QVariant* Whole;
     };
-    std::uint32_t Count = 0; ///< size of the text or bytes; the milliseconds of a moment
+    std::uint32_t Count = 0; ///< size of the text or bytes
     TKind CellKind = TKind::Null;
 };

@@ -1,0 +1,111 @@
+#include "data/RowRecordWriter.h"
+
+#include "data/RowRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+/// Room for a row's record kept between rows; a row of long values that needed more gives it back when finished.
+constexpr std::size_t KeptRecordRoom = 64 << 10;
+} // namespace
+
+RowRecordWriter::RowRecordWriter(int AFieldCount) : FieldCount(AFieldCount), Recent(AFieldCount) {
+    Clear();
+}
+
+char* RowRecordWriter::Room(std::size_t ABytes) {
+    if (Used + ABytes > Record.size()) {
+        Record.resize(std::max(Record.size() * 2, Used + ABytes));
+    }
+    char* room = Record.data() + Used;
+    Used += ABytes;
+    return room;
+}
+
+template <typename T> void RowRecordWriter::Append(T AValue) {
+    std::memcpy(Room(sizeof(T)), &AValue, sizeof(T));
+}
+
+void RowRecordWriter::Put(const RowCell& ACell) {
+    Q_ASSERT(Cells < FieldCount);
+    auto stored = static_cast<std::uint8_t>(ACell.Kind());
+    switch (ACell.Kind()) {
+    case RowCell::TKind::Null:
+        break;
+    case RowCell::TKind::Boolean:
+        Append(char(ACell.Integer() != 0));
+        break;
+    case RowCell::TKind::Integer:
+        Append(std::int32_t(ACell.Integer()));
+        break;
+    case RowCell::TKind::Real:
+        Append(ACell.RealValue());
+        break;
+    case RowCell::TKind::Variant:
+        Append(&ACell.VariantValue());
+        break;
+    case RowCell::TKind::Ascii:
+    case RowCell::TKind::Utf16:
+    case RowCell::TKind::Bytes:
+        stored = PutText(stored, ACell);
+        break;
+    default:
+        Append(ACell.Integer());
+        break;
+    }
+    Record[std::size_t(Cells)] = static_cast<char>(stored);
+    ++Cells;
+}
+
+std::uint8_t RowRecordWriter::PutText(std::uint8_t AStored, const RowCell& ACell) {
+    const auto kind = RowCell::TKind(AStored);
+    if (!ACell.Data()) {
+        return std::uint8_t(AStored | RowRecord::NoData);
+    }
+    const auto count = std::uint32_t(ACell.Size());
+    const std::uint32_t bytes = count * std::uint32_t(RowRecord::UnitSize(kind));
+    if (bytes >= RecentTexts::MinBytes) {
+        if (const char* earlier = Recent.Find(Cells, AStored, ACell.Data(), bytes)) {
+            Append(earlier);
+            return std::uint8_t(AStored | RowRecord::Shared);
+        }
+    }
+    const std::size_t length = Used;
+    std::uint32_t rest = count;
+    for (; rest >= 0x80; rest >>= 7) {
+        Append(char((rest & 0x7f) | 0x80));
+    }
+    Append(char(rest));
+    // The record lands at an even address: an even offset here is an even address there.
+    if (kind == RowCell::TKind::Utf16 && Used % 2) {
+        Append(char(0));
+    }
+    const std::size_t data = Used;
+    std::memcpy(Room(bytes), ACell.Data(), bytes);
+    if (bytes >= RecentTexts::MinBytes) {
+        NewTexts.push_back({Cells, AStored, bytes, length, data});
+    }
+    return AStored;
+}
+
+void RowRecordWriter::Finish(char* ARoom) {
+    Q_ASSERT(Cells == FieldCount);
+    std::memcpy(ARoom, Record.data(), Used);
+    for (const NewText& text : NewTexts) {
+        Recent.Remember(text.Field, text.Kind, ARoom + text.Stored, ARoom + text.Data, text.Bytes);
+    }
+    if (Record.size() > KeptRecordRoom) {
+        std::vector<char>().swap(Record);
+    }
+    Clear();
+}
+
+void RowRecordWriter::Clear() {
+    Cells = 0;
+    NewTexts.clear();
+    Used = std::size_t(RowRecord::KindsSize(FieldCount));
+    if (Record.size() < Used) {
+        Record.resize(std::max<std::size_t>(Used, 256));
+    }
+}
