@@ -2,14 +2,10 @@
 
 #include "data/RowRecord.h"
 
-RowBuffer::RowBuffer(int AFieldCount) : FieldCount(AFieldCount), Writer(AFieldCount), Offsets(AFieldCount) {}
+RowBuffer::RowBuffer(int AFieldCount) : FieldCount(AFieldCount), Writer(AFieldCount), Decoded(AFieldCount) {}
 
-void RowBuffer::Put(const RowCell& ACell) {
-    if (ACell.Kind() == RowCell::TKind::Variant) {
-        Writer.Put(RowCell::Variant(&Whole.emplace_back(ACell.VariantValue())));
-    } else {
-        Writer.Put(ACell);
-    }
+void RowBuffer::PutWhole(const QVariant& AValue) {
+    Writer.Put(RowCell::Variant(&Whole.emplace_back(AValue)));
 }
 
 void RowBuffer::Put(const QVariant& AValue) {
@@ -27,11 +23,7 @@ void RowBuffer::CommitRow() {
     ++Rows;
 }
 
-RowCell RowBuffer::At(int ARow, int AField) const {
-    const char* record = Chunks[std::size_t(ARow / RowsPerChunk)][ARow % RowsPerChunk];
-    if (ARow != DecodedRow) {
-        RowRecord::Offsets(record, FieldCount, Offsets.data());
-        DecodedRow = ARow;
-    }
-    return RowRecord::Cell(record, AField, Offsets[std::size_t(AField)]);
+void RowBuffer::DecodeRow(int ARow) const {
+    RowRecord::Decode(Chunks[std::size_t(ARow / RowsPerChunk)][ARow % RowsPerChunk], FieldCount, Decoded.data());
+    DecodedRow = ARow;
 }

@@ -9,7 +9,7 @@
 
 /// The fetched rows of an open row set. A row is read in cell by cell (Put) and kept packed (see RowRecord) in the
 /// buffer's arena, whose blocks the next row set reuses instead of having them faulted in afresh; appending never
-/// moves earlier rows. A buffer belongs to one thread: reading a cell may remember where the row's cells lie.
+/// moves earlier rows. A buffer belongs to one thread: reading a cell may remember the cells of its row.
 class RowBuffer {
 public:
     explicit RowBuffer(int AFieldCount);
@@ -19,7 +19,13 @@ public:
     int RowCount() const { return Rows; }
     /// Adds ACell as the next cell of the row being read in, its text, bytes or value kept whole copied into the
     /// buffer (ACell may point into the back end's row). The row counts only once CommitRow is called.
-    void Put(const RowCell& ACell);
+    void Put(const RowCell& ACell) {
+        if (ACell.Kind() == RowCell::TKind::Variant) {
+            PutWhole(ACell.VariantValue());
+        } else {
+            Writer.Put(ACell);
+        }
+    }
     /// A cell of AValue (see RowCell::Of) put as above.
     void Put(const QVariant& AValue);
     /// Counts the row whose cells were put, one per field.
@@ -27,10 +33,19 @@ public:
     /// Forgets the cells put since the last commit, for a row that could not be read.
     void DiscardRow() { Writer.Clear(); }
     /// ARow < RowCount(), AField < the field count. Its text or bytes last as long as the buffer.
-    RowCell At(int ARow, int AField) const;
+    RowCell At(int ARow, int AField) const {
+        if (ARow != DecodedRow) {
+            DecodeRow(ARow);
+        }
+        return Decoded[std::size_t(AField)];
+    }
 
 private:
     static constexpr int RowsPerChunk = 1024;
+
+    /// Puts a cell of a copy of AValue that the buffer keeps.
+    void PutWhole(const QVariant& AValue);
+    void DecodeRow(int ARow) const;
 
     int FieldCount = 0;
     int Rows = 0;
@@ -41,7 +56,7 @@ private:
     /// Values of back ends that give QVariants, where the records of their rows point.
     std::deque<QVariant> Whole;
     RowRecordWriter Writer;
-    /// Where the cells of the row read last lie in its record: a walk reads every cell of a row in turn.
+    /// The cells of the row read last: a walk reads every cell of a row in turn.
     mutable int DecodedRow = -1;
-    mutable std::vector<std::uint32_t> Offsets;
+    mutable std::vector<RowCell> Decoded;
 };

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 /// A timestamp as its calendar and clock fields, as a back end read it: a grid shows them as they are, and only a
@@ -66,8 +67,6 @@ public:
     /// The value as TDbField documents it.
     QVariant Value() const;
 
-    /// The number of an Integer, LargeInt, Boolean or Deferred cell; the packed fields of a Moment cell, of which
-    /// Number(TKind::Moment, Integer()) makes the same cell again.
     qint64 Integer() const { return Int; }
     double RealValue() const { return Dbl; }
     const char* Data() const { return Pointer; }
@@ -76,6 +75,20 @@ public:
     QString String() const;
     TDbMoment MomentValue() const;
     const QVariant& VariantValue() const { return *Whole; }
+
+    /// The value of a cell of any kind but text as one word, as a row store keeps it: OfWord with the cell's kind
+    /// makes the same cell again.
+    std::uint64_t Word() const {
+        std::uint64_t word = 0;
+        std::memcpy(&word, &Int, sizeof(word));
+        return word;
+    }
+    static RowCell OfWord(TKind AKind, std::uint64_t AWord) {
+        RowCell cell;
+        cell.CellKind = AKind;
+        std::memcpy(&cell.Int, &AWord, sizeof(AWord));
+        return cell;
+    }
 
 private:
     union {

@@ -1,16 +1,14 @@
 #include "data/RowRecord.h"
 
+#include <bit>
 #include <cstring>
+
+// The low bytes of a word are its first bytes: an Integer cell keeps them alone.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
 using TKind = RowCell::TKind;
-
-template <typename T> T Load(const char* AAt) {
-    T value;
-    std::memcpy(&value, AAt, sizeof(T));
-    return value;
-}
 
 /// The length stored at AAt into ACount; returns where the text's bytes begin.
 const char* ReadText(const char* AAt, TKind AKind, std::uint32_t& ACount) {
@@ -29,69 +27,42 @@ const char* ReadText(const char* AAt, TKind AKind, std::uint32_t& ACount) {
     return AAt;
 }
 
-std::uint32_t PayloadSize(const char* AAt, std::uint8_t AStored) {
+/// The cell stored at AAt with the kind byte AStored; AAt moves past its payload.
+RowCell ReadCell(const char*& AAt, std::uint8_t AStored) {
     const auto kind = TKind(AStored & RowRecord::KindBits);
-    switch (kind) {
-    case TKind::Null:
-        return 0;
-    case TKind::Boolean:
-        return 1;
-    case TKind::Integer:
-        return 4;
-    case TKind::Ascii:
-    case TKind::Utf16:
-    case TKind::Bytes: {
-        if (AStored & RowRecord::NoData) {
-            return 0;
+    if (!RowRecord::IsText(kind)) {
+        std::uint64_t word = 0;
+        if (kind == TKind::Integer) {
+            std::int32_t number = 0;
+            std::memcpy(&number, AAt, sizeof(number));
+            word = std::uint64_t(qint64(number));
+        } else if (kind != TKind::Null) {
+            std::memcpy(&word, AAt, sizeof(word));
         }
-        if (AStored & RowRecord::Shared) {
-            return sizeof(const char*);
-        }
-        std::uint32_t count = 0;
-        const char* data = ReadText(AAt, kind, count);
-        return std::uint32_t(data - AAt) + count * std::uint32_t(RowRecord::UnitSize(kind));
+        AAt += RowRecord::WordSize(kind);
+        return RowCell::OfWord(kind, word);
     }
-    default:
-        return 8;
+    if (AStored & RowRecord::NoData) {
+        return RowCell::Text(kind, nullptr, 0);
     }
+    std::uint32_t count = 0;
+    if (AStored & RowRecord::Shared) {
+        const char* text = nullptr;
+        std::memcpy(&text, AAt, sizeof(text));
+        AAt += sizeof(text);
+        const char* data = ReadText(text, kind, count);
+        return RowCell::Text(kind, data, count);
+    }
+    const char* data = ReadText(AAt, kind, count);
+    AAt = data + std::size_t(count) * std::size_t(RowRecord::UnitSize(kind));
+    return RowCell::Text(kind, data, count);
 }
 
 } // namespace
 
-void RowRecord::Offsets(const char* ARecord, int AFieldCount, std::uint32_t* AOffsets) {
-    std::uint32_t offset = std::uint32_t(KindsSize(AFieldCount));
+void RowRecord::Decode(const char* ARecord, int AFieldCount, RowCell* ACells) {
+    const char* at = ARecord + KindsSize(AFieldCount);
     for (int i = 0; i < AFieldCount; ++i) {
-        AOffsets[i] = offset;
-        offset += PayloadSize(ARecord + offset, static_cast<std::uint8_t>(ARecord[i]));
-    }
-}
-
-RowCell RowRecord::Cell(const char* ARecord, int AField, std::uint32_t AOffset) {
-    const auto stored = static_cast<std::uint8_t>(ARecord[AField]);
-    const auto kind = TKind(stored & KindBits);
-    const char* at = ARecord + AOffset;
-    switch (kind) {
-    case TKind::Null:
-        return {};
-    case TKind::Boolean:
-        return RowCell::Number(kind, *at);
-    case TKind::Integer:
-        return RowCell::Number(kind, Load<std::int32_t>(at));
-    case TKind::Real:
-        return RowCell::Real(Load<double>(at));
-    case TKind::Variant:
-        return RowCell::Variant(Load<const QVariant*>(at));
-    case TKind::Ascii:
-    case TKind::Utf16:
-    case TKind::Bytes: {
-        if (stored & NoData) {
-            return RowCell::Text(kind, nullptr, 0);
-        }
-        std::uint32_t count = 0;
-        const char* data = ReadText(stored & Shared ? Load<const char*>(at) : at, kind, count);
-        return RowCell::Text(kind, data, count);
-    }
-    default:
-        return RowCell::Number(kind, Load<qint64>(at));
+        ACells[i] = ReadCell(at, static_cast<std::uint8_t>(ARecord[i]));
     }
 }

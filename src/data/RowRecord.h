@@ -9,8 +9,8 @@
 ///
 /// A record starts at an even address with one kind byte per cell (a RowCell::TKind, with the flags below), padded to
 /// an even count; the cells' payloads follow in field order:
-/// - Null: none; Boolean: 1 byte; Integer: 4 bytes; LargeInt, Real, Moment, Deferred: the cell's 8-byte word;
-///   Variant: the address of the row store's QVariant;
+/// - Null: none; Integer: the low 4 bytes of the cell's word (RowCell::Word); any other kind but text: the whole
+///   8-byte word (for Variant, the address of the row store's QVariant);
 /// - Ascii, Utf16, Bytes: the length (bytes, or UTF-16 code units) in 7-bit groups, low group first, each but the
 ///   last with its top bit set; then, for Utf16, one byte of padding where needed to reach an even address; then the
 ///   bytes. With Shared, the address of such a length stored before in a record of the same store instead; with
@@ -29,10 +29,12 @@ public:
     }
     /// Bytes a text payload's unit takes: 2 for Utf16, 1 for the other text kinds.
     static int UnitSize(RowCell::TKind AKind) { return AKind == RowCell::TKind::Utf16 ? 2 : 1; }
+    /// Bytes of the payload of a cell of AKind, not a text kind.
+    static int WordSize(RowCell::TKind AKind) {
+        return AKind == RowCell::TKind::Null ? 0 : AKind == RowCell::TKind::Integer ? 4 : 8;
+    }
 
-    /// The offset from the record's start of each of its AFieldCount cells' payloads, into AOffsets.
-    static void Offsets(const char* ARecord, int AFieldCount, std::uint32_t* AOffsets);
-    /// Cell AField of the record, its payload at AOffset (see Offsets). A text points into the record or into the
-    /// record its Shared payload names.
-    static RowCell Cell(const char* ARecord, int AField, std::uint32_t AOffset);
+    /// The record's AFieldCount cells, into ACells. A text points into the record or into the record its Shared
+    /// payload names.
+    static void Decode(const char* ARecord, int AFieldCount, RowCell* ACells);
 };

@@ -1,7 +1,5 @@
 #include "data/RowRecordWriter.h"
 
-#include "data/RowRecord.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -14,61 +12,22 @@ RowRecordWriter::RowRecordWriter(int AFieldCount) : FieldCount(AFieldCount), Rec
     Clear();
 }
 
-char* RowRecordWriter::Room(std::size_t ABytes) {
-    if (Used + ABytes > Record.size()) {
-        Record.resize(std::max(Record.size() * 2, Used + ABytes));
-    }
-    char* room = Record.data() + Used;
-    Used += ABytes;
-    return room;
+void RowRecordWriter::Grow(std::size_t ABytes) {
+    Record.resize(std::max(Record.size() * 2, Used + ABytes));
 }
 
-template <typename T> void RowRecordWriter::Append(T AValue) {
-    std::memcpy(Room(sizeof(T)), &AValue, sizeof(T));
-}
-
-void RowRecordWriter::Put(const RowCell& ACell) {
-    Q_ASSERT(Cells < FieldCount);
-    auto stored = static_cast<std::uint8_t>(ACell.Kind());
-    switch (ACell.Kind()) {
-    case RowCell::TKind::Null:
-        break;
-    case RowCell::TKind::Boolean:
-        Append(char(ACell.Integer() != 0));
-        break;
-    case RowCell::TKind::Integer:
-        Append(std::int32_t(ACell.Integer()));
-        break;
-    case RowCell::TKind::Real:
-        Append(ACell.RealValue());
-        break;
-    case RowCell::TKind::Variant:
-        Append(&ACell.VariantValue());
-        break;
-    case RowCell::TKind::Ascii:
-    case RowCell::TKind::Utf16:
-    case RowCell::TKind::Bytes:
-        stored = PutText(stored, ACell);
-        break;
-    default:
-        Append(ACell.Integer());
-        break;
-    }
-    Record[std::size_t(Cells)] = static_cast<char>(stored);
-    ++Cells;
-}
-
-std::uint8_t RowRecordWriter::PutText(std::uint8_t AStored, const RowCell& ACell) {
-    const auto kind = RowCell::TKind(AStored);
+std::uint8_t RowRecordWriter::PutText(const RowCell& ACell) {
+    const RowCell::TKind kind = ACell.Kind();
+    const auto stored = static_cast<std::uint8_t>(kind);
     if (!ACell.Data()) {
-        return std::uint8_t(AStored | RowRecord::NoData);
+        return std::uint8_t(stored | RowRecord::NoData);
     }
     const auto count = std::uint32_t(ACell.Size());
     const std::uint32_t bytes = count * std::uint32_t(RowRecord::UnitSize(kind));
     if (bytes >= RecentTexts::MinBytes) {
-        if (const char* earlier = Recent.Find(Cells, AStored, ACell.Data(), bytes)) {
+        if (const char* earlier = Recent.Find(Cells, stored, ACell.Data(), bytes)) {
             Append(earlier);
-            return std::uint8_t(AStored | RowRecord::Shared);
+            return std::uint8_t(stored | RowRecord::Shared);
         }
     }
     const std::size_t length = Used;
@@ -84,9 +43,9 @@ std::uint8_t RowRecordWriter::PutText(std::uint8_t AStored, const RowCell& ACell
     const std::size_t data = Used;
     std::memcpy(Room(bytes), ACell.Data(), bytes);
     if (bytes >= RecentTexts::MinBytes) {
-        NewTexts.push_back({Cells, AStored, bytes, length, data});
+        NewTexts.push_back({Cells, stored, bytes, length, data});
     }
-    return AStored;
+    return stored;
 }
 
 void RowRecordWriter::Finish(char* ARoom) {
