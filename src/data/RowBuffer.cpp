@@ -2,7 +2,7 @@
 
 #include "data/RowRecord.h"
 
-RowBuffer::RowBuffer(int AFieldCount) : FieldCount(AFieldCount), Writer(AFieldCount), Decoded(AFieldCount) {}
+RowBuffer::RowBuffer(int AFieldCount) : FieldCount(AFieldCount), Writer(AFieldCount), Offsets(AFieldCount) {}
 
 void RowBuffer::PutWhole(const QVariant& AValue) {
     Writer.Put(RowCell::Variant(&Whole.emplace_back(AValue)));
@@ -23,7 +23,7 @@ void RowBuffer::CommitRow() {
     ++Rows;
 }
 
-void RowBuffer::DecodeRow(int ARow) const {
-    RowRecord::Decode(Chunks[std::size_t(ARow / RowsPerChunk)][ARow % RowsPerChunk], FieldCount, Decoded.data());
+void RowBuffer::DecodeRow(int ARow, const char* ARecord) const {
+    RowRecord::Offsets(ARecord, FieldCount, Offsets.data());
     DecodedRow = ARow;
 }

@@ -2,6 +2,7 @@
 
 #include "data/ByteArena.h"
 #include "data/RowCell.h"
+#include "data/RowRecord.h"
 #include "data/RowRecordWriter.h"
 
 #include <deque>
@@ -9,7 +10,7 @@
 
 /// The fetched rows of an open row set. A row is read in cell by cell (Put) and kept packed (see RowRecord) in the
 /// buffer's arena, whose blocks the next row set reuses instead of having them faulted in afresh; appending never
-/// moves earlier rows. A buffer belongs to one thread: reading a cell may remember the cells of its row.
+/// moves earlier rows. A buffer belongs to one thread: reading a cell may remember where the cells of its row lie.
 class RowBuffer {
 public:
     explicit RowBuffer(int AFieldCount);
@@ -34,10 +35,11 @@ public:
     void DiscardRow() { Writer.Clear(); }
     /// ARow < RowCount(), AField < the field count. Its text or bytes last as long as the buffer.
     RowCell At(int ARow, int AField) const {
+        const char* record = Chunks[std::size_t(ARow / RowsPerChunk)][ARow % RowsPerChunk];
         if (ARow != DecodedRow) {
-            DecodeRow(ARow);
+            DecodeRow(ARow, record);
         }
-        return Decoded[std::size_t(AField)];
+        return RowRecord::Cell(record, AField, Offsets[std::size_t(AField)]);
     }
 
 private:
@@ -45,7 +47,7 @@ private:
 
     /// Puts a cell of a copy of AValue that the buffer keeps.
     void PutWhole(const QVariant& AValue);
-    void DecodeRow(int ARow) const;
+    void DecodeRow(int ARow, const char* ARecord) const;
 
     int FieldCount = 0;
     int Rows = 0;
@@ -56,7 +58,7 @@ private:
     /// Values of back ends that give QVariants, where the records of their rows point.
     std::deque<QVariant> Whole;
     RowRecordWriter Writer;
-    /// The cells of the row read last: a walk reads every cell of a row in turn.
+    /// Where the cells of the row read last lie in its record: a walk reads every cell of a row in turn.
     mutable int DecodedRow = -1;
-    mutable std::vector<RowCell> Decoded;
+    mutable std::vector<std::uint32_t> Offsets;
 };

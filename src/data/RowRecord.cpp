@@ -10,7 +10,7 @@ namespace {
 
 using TKind = RowCell::TKind;
 
-/// The length stored at AAt into ACount; returns where the text's bytes begin.
+/// The length of a text stored at AAt (not Shared) into ACount; returns where its units begin.
 const char* ReadText(const char* AAt, TKind AKind, std::uint32_t& ACount) {
     std::uint32_t count = 0;
     int shift = 0;
@@ -27,42 +27,54 @@ const char* ReadText(const char* AAt, TKind AKind, std::uint32_t& ACount) {
     return AAt;
 }
 
-/// The cell stored at AAt with the kind byte AStored; AAt moves past its payload.
-RowCell ReadCell(const char*& AAt, std::uint8_t AStored) {
+std::uint32_t PayloadSize(const char* AAt, std::uint8_t AStored) {
     const auto kind = TKind(AStored & RowRecord::KindBits);
     if (!RowRecord::IsText(kind)) {
-        std::uint64_t word = 0;
-        if (kind == TKind::Integer) {
-            std::int32_t number = 0;
-            std::memcpy(&number, AAt, sizeof(number));
-            word = std::uint64_t(qint64(number));
-        } else if (kind != TKind::Null) {
-            std::memcpy(&word, AAt, sizeof(word));
-        }
-        AAt += RowRecord::WordSize(kind);
-        return RowCell::OfWord(kind, word);
+        return std::uint32_t(RowRecord::WordSize(kind));
     }
     if (AStored & RowRecord::NoData) {
-        return RowCell::Text(kind, nullptr, 0);
+        return 0;
+    }
+    if (AStored & RowRecord::Shared) {
+        return sizeof(const char*);
     }
     std::uint32_t count = 0;
-    if (AStored & RowRecord::Shared) {
-        const char* text = nullptr;
-        std::memcpy(&text, AAt, sizeof(text));
-        AAt += sizeof(text);
-        const char* data = ReadText(text, kind, count);
-        return RowCell::Text(kind, data, count);
-    }
     const char* data = ReadText(AAt, kind, count);
-    AAt = data + std::size_t(count) * std::size_t(RowRecord::UnitSize(kind));
-    return RowCell::Text(kind, data, count);
+    return std::uint32_t(data - AAt) + count * std::uint32_t(RowRecord::UnitSize(kind));
 }
 
 } // namespace
 
-void RowRecord::Decode(const char* ARecord, int AFieldCount, RowCell* ACells) {
-    const char* at = ARecord + KindsSize(AFieldCount);
+void RowRecord::Offsets(const char* ARecord, int AFieldCount, std::uint32_t* AOffsets) {
+    std::uint32_t offset = std::uint32_t(KindsSize(AFieldCount));
     for (int i = 0; i < AFieldCount; ++i) {
-        ACells[i] = ReadCell(at, static_cast<std::uint8_t>(ARecord[i]));
+        AOffsets[i] = offset;
+        offset += PayloadSize(ARecord + offset, static_cast<std::uint8_t>(ARecord[i]));
     }
+}
+
+RowCell RowRecord::Cell(const char* ARecord, int AField, std::uint32_t AOffset) {
+    const auto stored = static_cast<std::uint8_t>(ARecord[AField]);
+    const auto kind = TKind(stored & KindBits);
+    const char* at = ARecord + AOffset;
+    if (!IsText(kind)) {
+        std::uint64_t word = 0;
+        if (kind == TKind::Integer) {
+            std::int32_t number = 0;
+            std::memcpy(&number, at, sizeof(number));
+            word = std::uint64_t(qint64(number));
+        } else if (kind != TKind::Null) {
+            std::memcpy(&word, at, sizeof(word));
+        }
+        return RowCell::OfWord(kind, word);
+    }
+    if (stored & NoData) {
+        return RowCell::Text(kind, nullptr, 0);
+    }
+    if (stored & Shared) {
+        std::memcpy(&at, at, sizeof(at));
+    }
+    std::uint32_t count = 0;
+    const char* data = ReadText(at, kind, count);
+    return RowCell::Text(kind, data, count);
 }

@@ -34,7 +34,9 @@ public:
         return AKind == RowCell::TKind::Null ? 0 : AKind == RowCell::TKind::Integer ? 4 : 8;
     }
 
-    /// The record's AFieldCount cells, into ACells. A text points into the record or into the record its Shared
-    /// payload names.
-    static void Decode(const char* ARecord, int AFieldCount, RowCell* ACells);
+    /// The offset from the record's start of each of its AFieldCount cells' payloads, into AOffsets.
+    static void Offsets(const char* ARecord, int AFieldCount, std::uint32_t* AOffsets);
+    /// Cell AField of the record, its payload at AOffset (see Offsets). A text points into the record or into the
+    /// record its Shared payload names.
+    static RowCell Cell(const char* ARecord, int AField, std::uint32_t AOffset);
 };
