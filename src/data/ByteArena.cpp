@@ -74,10 +74,12 @@ ByteArena::~ByteArena() {
 
 void* ByteArena::Allocate(std::size_t ASize, std::size_t AAlign) {
     const qsizetype size = qsizetype(std::max<std::size_t>(ASize, 1));
-    qsizetype skip = qsizetype((AAlign - reinterpret_cast<std::uintptr_t>(Next) % AAlign) % AAlign);
+    // A mask, not a division: a row store asks for room once a row.
+    const std::uintptr_t mask = AAlign - 1;
+    qsizetype skip = qsizetype((0 - reinterpret_cast<std::uintptr_t>(Next)) & mask);
     if (!Next || skip + size > Left) {
         NewBlock(size + qsizetype(AAlign));
-        skip = qsizetype((AAlign - reinterpret_cast<std::uintptr_t>(Next) % AAlign) % AAlign);
+        skip = qsizetype((0 - reinterpret_cast<std::uintptr_t>(Next)) & mask);
     }
     char* room = Next + skip;
     Next = room + size;

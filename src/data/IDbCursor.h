@@ -36,18 +36,18 @@ public:
     /// Reads the next row into ARow, one value per entry of AFields (see TDbField for the value types).
     /// Returns false when the result has no further row.
     virtual bool Fetch(const QList<TDbBoundField>& AFields, QVariantList& ARow) = 0;
-    /// As Fetch, for rows that are cached in ABuffer: reads into ARow, one null cell per entry of AFields, each
-    /// kept in ABuffer (RowBuffer::Keep). By default through Fetch, each value kept whole.
+    /// As Fetch, for rows that are cached in ABuffer: puts the row's cells into ABuffer, one per entry of AFields
+    /// (RowBuffer::Put), and leaves committing the row to the caller. By default through Fetch, each value kept whole.
     ///
     /// A cursor of a row-keyed statement (IDbBackend::PrepareRowKeyed) gives a deferred field that is not null as
     /// a Deferred cell with the row's key; any other cursor reads it as any other field.
-    virtual bool FetchInto(const QList<TDbBoundField>& AFields, RowCell* ARow, RowBuffer& ABuffer) {
+    virtual bool FetchInto(const QList<TDbBoundField>& AFields, RowBuffer& ABuffer) {
         QVariantList row(AFields.size());
         if (!Fetch(AFields, row)) {
             return false;
         }
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            ARow[i] = ABuffer.Keep(row[i]);
+        for (const QVariant& value : row) {
+            ABuffer.Put(value);
         }
         return true;
     }

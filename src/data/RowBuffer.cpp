@@ -1,45 +1,29 @@
 #include "data/RowBuffer.h"
 
-#include <cstring>
-#include <memory>
+#include "data/RowRecord.h"
 
-RowCell* RowBuffer::NextRow() {
-    if (Rows % RowsPerChunk == 0 && std::size_t(Rows / RowsPerChunk) == Chunks.size()) {
-        const std::size_t cells = std::size_t(RowsPerChunk) * std::size_t(FieldCount);
-        auto* chunk = static_cast<RowCell*>(Bytes.Allocate(cells * sizeof(RowCell), alignof(RowCell)));
-        std::uninitialized_value_construct_n(chunk, cells);
-        Chunks.push_back(chunk);
-    }
-    return Chunks.back() + std::size_t((Rows % RowsPerChunk) * FieldCount);
+RowBuffer::RowBuffer(int AFieldCount) : FieldCount(AFieldCount), Writer(AFieldCount), Offsets(AFieldCount) {}
+
+void RowBuffer::PutWhole(const QVariant& AValue) {
+    Writer.Put(RowCell::Variant(&Whole.emplace_back(AValue)));
 }
 
-void RowBuffer::DiscardRow() {
-    RowCell* row = NextRow();
-    std::fill_n(row, FieldCount, RowCell());
+void RowBuffer::Put(const QVariant& AValue) {
+    Put(RowCell::Of(AValue));
 }
 
-RowCell RowBuffer::Keep(const RowCell& ACell) {
-    switch (ACell.Kind()) {
-    case RowCell::TKind::Ascii:
-    case RowCell::TKind::Bytes:
-    case RowCell::TKind::Utf16: {
-        const std::size_t size = std::size_t(ACell.Size()) * (ACell.Kind() == RowCell::TKind::Utf16 ? 2 : 1);
-        if (size == 0) {
-            // Nothing to copy; a null pointer stays null (null bytes), any other becomes one that lasts (empty text).
-            static const char nothing[2] = {};
-            return RowCell::Text(ACell.Kind(), ACell.Data() ? nothing : nullptr, 0);
-        }
-        char* room = static_cast<char*>(Bytes.Allocate(size, 2));
-        std::memcpy(room, ACell.Data(), size);
-        return RowCell::Text(ACell.Kind(), room, ACell.Size());
+void RowBuffer::CommitRow() {
+    if (Rows % RowsPerChunk == 0) {
+        Chunks.push_back(
+            static_cast<const char**>(Bytes.Allocate(RowsPerChunk * sizeof(const char*), alignof(const char*))));
     }
-    case RowCell::TKind::Variant:
-        return RowCell::Variant(&Whole.emplace_back(ACell.VariantValue()));
-    default:
-        return ACell;
-    }
+    char* record = static_cast<char*>(Bytes.Allocate(std::size_t(Writer.Size()), 2));
+    Writer.Finish(record);
+    Chunks.back()[Rows % RowsPerChunk] = record;
+    ++Rows;
 }
 
-RowCell RowBuffer::Keep(const QVariant& AValue) {
-    return Keep(RowCell::Of(AValue));
+void RowBuffer::DecodeRow(int ARow, const char* ARecord) const {
+    RowRecord::Offsets(ARecord, FieldCount, Offsets.data());
+    DecodedRow = ARow;
 }

@@ -1,8 +1,5 @@
 #include "data/RowCell.h"
 
-// A cached row costs this much a value, besides its text.
-static_assert(sizeof(RowCell) == 16);
-
 std::optional<TDbMoment> TDbMoment::Of(const QDateTime& AValue) {
     if (!AValue.isValid() || AValue.timeSpec() != Qt::UTC) {
         return std::nullopt;
@@ -55,25 +52,24 @@ RowCell RowCell::Bytes(const char* AData, qsizetype ASize) {
     return Text(TKind::Bytes, AData, ASize);
 }
 
-// Year (signed), month, day, hour, minute and second packed in the integer, the milliseconds in the count.
+// All the fields in the integer, so that a moment is one word wherever it is kept: the year (signed) from bit 40,
+// then month, day, hour, minute, second and milliseconds.
 RowCell RowCell::Moment(const TDbMoment& AMoment) {
-    RowCell cell;
-    cell.CellKind = TKind::Moment;
-    cell.Int = (qint64(AMoment.Year) << 40) | (qint64(AMoment.Month) << 32) | (qint64(AMoment.Day) << 24) |
-               (qint64(AMoment.Hour) << 16) | (qint64(AMoment.Minute) << 8) | qint64(AMoment.Second);
-    cell.Count = std::uint32_t(AMoment.Millisecond);
-    return cell;
+    return Number(TKind::Moment, (qint64(AMoment.Year) * (qint64(1) << 40)) | (qint64(AMoment.Month) << 36) |
+                                     (qint64(AMoment.Day) << 31) | (qint64(AMoment.Hour) << 26) |
+                                     (qint64(AMoment.Minute) << 20) | (qint64(AMoment.Second) << 14) |
+                                     qint64(AMoment.Millisecond));
 }
 
 TDbMoment RowCell::MomentValue() const {
     TDbMoment moment;
     moment.Year = int(Int >> 40);
-    moment.Month = int((Int >> 32) & 0xff);
-    moment.Day = int((Int >> 24) & 0xff);
-    moment.Hour = int((Int >> 16) & 0xff);
-    moment.Minute = int((Int >> 8) & 0xff);
-    moment.Second = int(Int & 0xff);
-    moment.Millisecond = int(Count);
+    moment.Month = int((Int >> 36) & 0xf);
+    moment.Day = int((Int >> 31) & 0x1f);
+    moment.Hour = int((Int >> 26) & 0x1f);
+    moment.Minute = int((Int >> 20) & 0x3f);
+    moment.Second = int((Int >> 14) & 0x3f);
+    moment.Millisecond = int(Int & 0x3fff);
     return moment;
 }
 

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 /// A timestamp as its calendar and clock fields, as a back end read it: a grid shows them as they are, and only a
@@ -29,8 +30,9 @@ struct TDbMoment {
 
 /// One value of a cached row as the back end read it: numbers as numbers, text as the characters read (plain ASCII
 /// as its bytes), a timestamp as its fields. It becomes a QVariant (Value) or a grid's text only when one is asked
-/// for, so that a row nobody looks at costs its 16 bytes a value and its text bytes, nothing more. The bytes it
-/// points to belong to the row store that made it (or, for a cell read for one call, to the engine's row).
+/// for. A cell is how a value travels between a back end, the row store (RowBuffer, which keeps it in a packed form of
+/// its own) and a reader; the bytes it points to belong to the row store that gave it out (or, for a cell read for one
+/// call, to the engine's row).
 class RowCell {
 public:
     enum class TKind : std::uint8_t {
@@ -74,6 +76,20 @@ public:
     TDbMoment MomentValue() const;
     const QVariant& VariantValue() const { return *Whole; }
 
+    /// The value of a cell of any kind but text as one word, as a row store keeps it: OfWord with the cell's kind
+    /// makes the same cell again.
+    std::uint64_t Word() const {
+        std::uint64_t word = 0;
+        std::memcpy(&word, &Int, sizeof(word));
+        return word;
+    }
+    static RowCell OfWord(TKind AKind, std::uint64_t AWord) {
+        RowCell cell;
+        cell.CellKind = AKind;
+        std::memcpy(&cell.Int, &AWord, sizeof(AWord));
+        return cell;
+    }
+
 private:
     union {
         qint64 Int = 0;
@@ -81,6 +97,6 @@ private:
         const char* Pointer;
         const QVariant* Whole;
     };
-    std::uint32_t Count = 0; ///< size of the text or bytes; the milliseconds of a moment
+    std::uint32_t Count = 0; ///< size of the text or bytes
     TKind CellKind = TKind::Null;
 };

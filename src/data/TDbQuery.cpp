@@ -175,11 +175,10 @@ int TDbQuery::FetchRows(int ARows) {
     try {
         WithErrorContext(objectName(), Sql, {}, [&] {
             while (read < ARows) {
-                // The row is read in place; a row that fails or is not there leaves its cells null again.
-                RowCell* row = state.Rows.NextRow();
+                // A row that fails or is not there leaves no cells behind.
                 bool fetched = false;
                 try {
-                    fetched = state.Cursor->FetchInto(state.Bound, row, state.Rows);
+                    fetched = state.Cursor->FetchInto(state.Bound, state.Rows);
                 } catch (...) {
                     state.Rows.DiscardRow();
                     throw;
@@ -286,7 +285,7 @@ TDbField TDbQuery::FieldByIndex(int AIndex) const {
     if (!Open_ || Open_->Current < 0 || Open_->Current >= Open_->Rows.RowCount()) {
         return TDbField(fields[AIndex], QVariant());
     }
-    const RowCell& cell = Open_->Rows.At(Open_->Current, AIndex);
+    const RowCell cell = Open_->Rows.At(Open_->Current, AIndex);
     if (cell.Kind() != RowCell::TKind::Deferred) {
         return TDbField(fields[AIndex], cell.Value());
     }
@@ -381,10 +380,9 @@ QVariant TDbQuery::ValueAt(int ARow, int AField) const {
     return CellAt(ARow, AField).Value();
 }
 
-const RowCell& TDbQuery::CellAt(int ARow, int AField) const {
-    static const RowCell none;
+RowCell TDbQuery::CellAt(int ARow, int AField) const {
     if (!Open_ || ARow < 0 || ARow >= Open_->Rows.RowCount() || AField < 0 || AField >= Open_->Bound.size()) {
-        return none;
+        return {};
     }
     return Open_->Rows.At(ARow, AField);
 }

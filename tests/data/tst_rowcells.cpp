@@ -70,9 +70,10 @@ void TestRowCells::keptValuesComeBackAlike() {
     QFETCH(QVariant, value);
     RowBuffer buffer(1);
     QVariant source = value;
-    const RowCell kept = buffer.Keep(source);
+    buffer.Put(source);
+    buffer.CommitRow();
     source = QVariant(QStringLiteral("something else entirely"));
-    CompareAlike(kept.Value(), value);
+    CompareAlike(buffer.At(0, 0).Value(), value);
 }
 
 void TestRowCells::cachedRowsReadAsValuesReadAtOnce_data() {

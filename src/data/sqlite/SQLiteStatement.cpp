@@ -113,9 +113,8 @@ bool SQLiteStatement::Fetch(const QList<TDbBoundField>& AFields, QVariantList& A
     return FetchRow(AFields, [&ARow](qsizetype AIndex, const RowCell& ACell) { ARow[AIndex] = ACell.Value(); });
 }
 
-bool SQLiteStatement::FetchInto(const QList<TDbBoundField>& AFields, RowCell* ARow, RowBuffer& ABuffer) {
-    if (!FetchRow(AFields,
-                  [ARow, &ABuffer](qsizetype AIndex, const RowCell& ACell) { ARow[AIndex] = ABuffer.Keep(ACell); })) {
+bool SQLiteStatement::FetchInto(const QList<TDbBoundField>& AFields, RowBuffer& ABuffer) {
+    if (!FetchRow(AFields, [&ABuffer](qsizetype, const RowCell& ACell) { ABuffer.Put(ACell); })) {
         return false;
     }
     if (++RowsSinceRelease == ReleaseEveryRows) {
