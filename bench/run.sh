@@ -120,17 +120,17 @@ if ((!quick)); then
 fi
 # The walk: the filter, then every row read as the grid shows it; warm (repeated in one process) and cold (the
 # first walk of fresh processes, median over them).
-run "$dfe" walk "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "walk, warm" 1.1 9
-run "$dfe" coldwalk "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k 1.3 7
+run "$dfe" walk "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "walk, warm" 1.05 9
+run "$dfe" coldwalk "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k 1.2 7
 run "$dfe" memory "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k 6000 32
 run "$build/bench/bench_grid" firstpage "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k
 run "$build/bench/bench_grid" marking "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k
 run "$build/bench/bench_grid" markall "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k
 
 # Growth with the rows listed: a period covering the whole file, filtered and walked, at 10k, 100k and 1M.
-run "$dfe" walk "$data/month10k.sqlite" 2024-03-01 2024-03-31 10k "growth: filter + walk" 1.25 9
-run "$dfe" walk "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "growth: filter + walk" 1.25 3
-((quick)) || run "$dfe" walk "$data/year1m.sqlite" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.25 3
+run "$dfe" walk "$data/month10k.sqlite" 2024-03-01 2024-03-31 10k "growth: filter + walk" 1.1 9
+run "$dfe" walk "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "growth: filter + walk" 1.1 3
+((quick)) || run "$dfe" walk "$data/year1m.sqlite" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 3
 # Where the walk's floor lies without the engine's own locking, which the raw side takes on every call and the tool,
 # whose connection belongs to one thread, opens without.
 run "$dfe" walknomutex "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "walk, raw without engine locking" 0 9
