@@ -113,8 +113,16 @@ build_qt() {
   log "Toolkit built in $((SECONDS - started)) s"
 }
 
-# Builds SQLite for Windows into $cache/sqlite-<version>: the amalgamation made from Debian's source of the SQLite
-# the Linux build links, compiled with the options of Debian's build (column metadata among them).
+# Beyond Debian's options: reads and writes at a position set by a seek first instead of one given in an OVERLAPPED.
+# Both are one call into the system on Windows; under Wine a positioned call costs a round trip to its server each
+# (for the completion it might have to post), the seek none, and an export reads a coupon's pages one by one.
+sqlite_extra_options=(-DSQLITE_WIN32_NO_OVERLAPPED)
+
+sqlite_key() { printf '%s\n' "$(installed_version libsqlite3-dev)" "${sqlite_extra_options[@]}" | sha256sum | cut -c1-12; }
+
+# Builds SQLite for Windows into $cache/sqlite-<version>-<key>: the amalgamation made from Debian's source of the
+# SQLite the Linux build links, compiled with the options of Debian's build (column metadata among them) and the
+# ones above.
 build_sqlite() {
   local prefix=$1 work="$cache/work-$(basename "$1")"
   [[ -f "$prefix/.complete" ]] && return
@@ -126,6 +134,7 @@ build_sqlite() {
   local options
   mapfile -t options < <(sed -n '/^export CFLAGS/,/^$/p' "$work/src/debian/rules" |
     grep -o -- '-DSQLITE_[A-Z0-9_]*\(=[0-9]*\)\?')
+  options+=("${sqlite_extra_options[@]}")
   x86_64-w64-mingw32-gcc-posix -O2 -fno-strict-aliasing "${options[@]}" -c "$work/host/sqlite3.c" \
     -o "$work/sqlite3.o"
   x86_64-w64-mingw32-ar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
@@ -137,10 +146,16 @@ build_sqlite() {
 
 install_packages
 enable_sources
+# One build of the toolkit at a time on a machine: a second run waits for the first, then finds it in the cache.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock -n 9 || { log "Waiting for the toolkit build that another run has under way"; flock 9; }
 qt_prefix="$cache/qt-$(qt_version)-$(qt_key)"
 build_qt "$qt_prefix"
-sqlite_prefix="$cache/sqlite-$(installed_version libsqlite3-dev)"
+sqlite_prefix="$cache/sqlite-$(installed_version libsqlite3-dev)-$(sqlite_key)"
 build_sqlite "$sqlite_prefix"
+flock -u 9
+exec 9>&-
 ((toolchain_only)) && exit 0
 
 # The tool, cross-built against the toolkit and SQLite above; test.sh --windows builds its tests in the same folder.

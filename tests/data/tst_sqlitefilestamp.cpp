@@ -5,6 +5,7 @@
 #include "data/sqlite/SQLiteFileStamp.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +15,15 @@
 
 namespace {
 
-enum class Change { None, ReadElsewhere, ContentsTimesKept, ModifiedOnly, SameFileInItsPlace, Deleted };
+enum class Change {
+    None,
+    ReadElsewhere,
+    ContentsTimesKept,
+    ModifiedOnly,
+    SameFileInItsPlace,
+    FolderInItsPlace,
+    Deleted
+};
 
 /// The file system's clock moves in steps of a few milliseconds: a change within the step of the file's last change
 /// would leave its change time as it was, which no real copy made after the listing can do.
@@ -47,6 +56,8 @@ void TstSQLiteFileStamp::changeAfterTheStamp_data() {
     QTest::newRow("copia que mantem as datas") << Change::ContentsTimesKept << true;
     QTest::newRow("data de modificacao no mesmo segundo") << Change::ModifiedOnly << true;
     QTest::newRow("arquivo igual posto no lugar") << Change::SameFileInItsPlace << true;
+    // The engine's file untouched, the path leading to a copy of it in another folder.
+    QTest::newRow("pasta com copia posta no lugar") << Change::FolderInItsPlace << true;
     QTest::newRow("arquivo apagado") << Change::Deleted << true;
 }
 
@@ -54,15 +65,22 @@ void TstSQLiteFileStamp::changeAfterTheStamp() {
     QFETCH(Change, change);
     QFETCH(bool, differs);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("dfe.sqlite"));
-    const QString twin = dir.filePath(QStringLiteral("twin.sqlite"));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("dados")) && QDir(dir.path()).mkpath(QStringLiteral("copia")));
+    const QString path = dir.filePath(QStringLiteral("dados/dfe.sqlite"));
+    const QString twin = dir.filePath(QStringLiteral("dados/twin.sqlite"));
+    const QString folderTwin = dir.filePath(QStringLiteral("copia/dfe.sqlite"));
     SqliteTestFile db(path);
     db.Exec(QStringLiteral("create table t (x text); insert into t values ('coupon one'), ('coupon two')"));
     // Times in whole milliseconds, which a copy can set back exactly.
     const QDateTime modified = QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - 3600 * 1000);
     SetModified(path, modified);
-    QVERIFY(QFile::copy(path, twin));
-    SetModified(twin, modified);
+    // The copies are made in a step of the file system's clock after the file's last change: a copy made in the very
+    // step of the file's last write could share its change time.
+    NextClockStep();
+    for (const QString& copy : {twin, folderTwin}) {
+        QVERIFY(QFile::copy(path, copy));
+        SetModified(copy, modified);
+    }
     NextClockStep();
 
     const auto listed = SQLiteFileStamp::Of(db.Handle(), "main");
@@ -97,6 +115,17 @@ void TstSQLiteFileStamp::changeAfterTheStamp() {
         // Windows refuses to replace a file that the engine holds open without delete sharing.
         std::filesystem::rename(twin.toStdWString(), path.toStdWString(), error);
         happened = !error;
+        break;
+    case Change::FolderInItsPlace:
+        // Windows refuses to rename a folder that holds a file open; Wine does not.
+        std::filesystem::rename(dir.filePath(QStringLiteral("dados")).toStdWString(),
+                                dir.filePath(QStringLiteral("dados antes")).toStdWString(), error);
+        happened = !error;
+        if (happened) {
+            std::filesystem::rename(dir.filePath(QStringLiteral("copia")).toStdWString(),
+                                    dir.filePath(QStringLiteral("dados")).toStdWString(), error);
+            QVERIFY(!error);
+        }
         break;
     case Change::Deleted:
         std::filesystem::remove(path.toStdWString(), error);

@@ -30,8 +30,9 @@ private:
     qint64 Size = -1;
     /// The whole header: change counter, page count, free-list and schema cookie among it.
     std::array<unsigned char, 100> Header{};
-    /// The file the path names (device and inode; on Windows the file index), and whether the engine has that one
-    /// open: a file moved or renamed into its place is another, whatever it holds.
+    /// The file the path names (device and inode; on Windows its creation and change times, which a rename into the
+    /// path sets), and whether the engine has that one open: a file moved or renamed into its place is another,
+    /// whatever it holds.
     std::array<quint64, 2> PathFile{};
     bool PathIsOpenFile = false;
     std::chrono::nanoseconds Modified{0};

@@ -5,6 +5,9 @@
 
 #include <string>
 
+extern "C" NTSTATUS NTAPI NtQueryFullAttributesFile(POBJECT_ATTRIBUTES AAttributes,
+                                                    PFILE_NETWORK_OPEN_INFORMATION AInformation);
+
 namespace {
 
 /// A file time, counted from 1970 as on the other platforms (from 1601 the count in nanoseconds would not fit).
@@ -13,55 +16,46 @@ std::chrono::nanoseconds FromTicks(LONGLONG ATicks) {
     return std::chrono::nanoseconds((ATicks - ticksBefore1970) * 100);
 }
 
-/// The file index of the file behind AFile. Not the volume's serial number with it: a file renamed into the path's
-/// place is on the path's volume, as a rename never crosses volumes, and the serial costs a look at the volume each
-/// time (a millisecond under Wine, more than the rest of the stamp).
-bool FileIndex(HANDLE AFile, quint64& AIndex) {
-    IO_STATUS_BLOCK status{};
-    FILE_INTERNAL_INFORMATION info{};
-    if (!NT_SUCCESS(NtQueryInformationFile(AFile, &status, &info, sizeof info, FileInternalInformation))) {
-        return false;
-    }
-    AIndex = quint64(info.IndexNumber.QuadPart);
-    return true;
-}
-
-/// The index of the file that AUtf8Path names now, through a handle that asks for its attributes only and lets
-/// every other opener read, write and delete.
-bool PathIndex(const char* AUtf8Path, quint64& AIndex) {
+/// The times of the file that AUtf8Path names now, looked up by the path without opening the file: opening it (a
+/// handle made, read and closed) costs three calls where this costs one, and under Wine three round trips to its
+/// server where this costs none.
+bool PathTimes(const char* AUtf8Path, FILE_NETWORK_OPEN_INFORMATION& ATimes) {
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, AUtf8Path, -1, nullptr, 0);
     if (length <= 0) {
         return false;
     }
     std::wstring path(size_t(length), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, AUtf8Path, -1, path.data(), length);
-    const HANDLE file =
-        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    UNICODE_STRING ntPath{};
+    if (!RtlDosPathNameToNtPathName_U(path.c_str(), &ntPath, nullptr, nullptr)) {
         return false;
     }
-    const bool read = FileIndex(file, AIndex);
-    CloseHandle(file);
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &ntPath, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    const bool read = NT_SUCCESS(NtQueryFullAttributesFile(&attributes, &ATimes));
+    RtlFreeUnicodeString(&ntPath);
     return read;
 }
 
 } // namespace
 
 // The times come from the engine's own handle: the change time there is the one a copy does not carry over (it sets
-// the last-write time it copies). The path is looked up apart, only to tell whether it still names that file.
+// the last-write time it copies). The path is looked up apart, only to tell whether it still names that file: a file
+// put in its place was renamed there, and a rename sets the change time of the file renamed, so the path's change
+// time is the engine's file's only while the path names that file. (Windows refuses that rename while the engine
+// holds the file open without delete sharing; a program beside Wine, or a file server's own, may not.)
 bool SQLiteFileStamp::ReadFileState(sqlite3* ADb, const char* ASchema, const char* APath) {
     HANDLE open = nullptr;
-    quint64 openIndex = 0;
-    quint64 pathIndex = 0;
     FILE_BASIC_INFO times{};
+    FILE_NETWORK_OPEN_INFORMATION pathTimes{};
     if (sqlite3_file_control(ADb, ASchema, SQLITE_FCNTL_WIN32_GET_HANDLE, &open) != SQLITE_OK || !open ||
-        !FileIndex(open, openIndex) || !GetFileInformationByHandleEx(open, FileBasicInfo, &times, sizeof times) ||
-        !PathIndex(APath, pathIndex)) {
+        !GetFileInformationByHandleEx(open, FileBasicInfo, &times, sizeof times) || !PathTimes(APath, pathTimes)) {
         return false;
     }
-    PathFile = {0, pathIndex};
-    PathIsOpenFile = pathIndex == openIndex;
+    PathFile = {quint64(pathTimes.CreationTime.QuadPart), quint64(pathTimes.ChangeTime.QuadPart)};
+    PathIsOpenFile = pathTimes.CreationTime.QuadPart == times.CreationTime.QuadPart &&
+                     pathTimes.LastWriteTime.QuadPart == times.LastWriteTime.QuadPart &&
+                     pathTimes.ChangeTime.QuadPart == times.ChangeTime.QuadPart;
     Modified = FromTicks(times.LastWriteTime.QuadPart);
     Changed = FromTicks(times.ChangeTime.QuadPart);
     return true;
