@@ -50,61 +50,58 @@ std::vector<BYTE> currentUserSid() {
     return copy;
 }
 
-/// A descriptor owned by the current user whose access list grants that user alone. Neither SYSTEM nor the
-/// administrators are listed: backup and recovery go through privileges that pass over access lists, and an
-/// entry for them would let every elevated program and every service read the password without a trace.
-class OwnerOnlyDescriptor {
+/// The descriptor a temporary file is created with, so that it never has wider rights than the file it becomes.
+class CreationSecurity {
 public:
-    OwnerOnlyDescriptor() : Sid(currentUserSid()) {
+    CreationSecurity() = default;
+    CreationSecurity(const CreationSecurity&) = delete;
+    CreationSecurity& operator=(const CreationSecurity&) = delete;
+
+    /// Owned by the current user, with an access list that grants that user alone. Neither SYSTEM nor the
+    /// administrators are listed: backup and recovery go through privileges that pass over access lists, and an entry
+    /// for them would let every elevated program and every service read the password. The list is protected: given
+    /// at creation, an unprotected one would be merged with what the folder passes on to new files.
+    bool OwnerOnly() {
+        Sid = currentUserSid();
         if (Sid.empty()) {
-            return;
+            return false;
         }
         AclBytes.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + Sid.size());
-        Valid = InitializeAcl(AccessList(), DWORD(AclBytes.size()), ACL_REVISION) &&
-                AddAccessAllowedAce(AccessList(), ACL_REVISION, FILE_ALL_ACCESS, Sid.data()) &&
-                InitializeSecurityDescriptor(&Descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-                SetSecurityDescriptorOwner(&Descriptor, Sid.data(), FALSE) &&
-                SetSecurityDescriptorDacl(&Descriptor, TRUE, AccessList(), FALSE) &&
-                SetSecurityDescriptorControl(&Descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+        ACL* acl = reinterpret_cast<ACL*>(AclBytes.data());
+        return InitializeAcl(acl, DWORD(AclBytes.size()), ACL_REVISION) &&
+               AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, Sid.data()) && Build(acl, true) &&
+               SetSecurityDescriptorOwner(&Descriptor, Sid.data(), FALSE);
     }
-    OwnerOnlyDescriptor(const OwnerOnlyDescriptor&) = delete;
-    OwnerOnlyDescriptor& operator=(const OwnerOnlyDescriptor&) = delete;
 
-    bool IsValid() const { return Valid; }
-    ACL* AccessList() { return reinterpret_cast<ACL*>(AclBytes.data()); }
-    SECURITY_DESCRIPTOR* Get() { return &Descriptor; }
+    /// The access list the file at APath has now, protected or not as it is there.
+    bool SameAs(const std::wstring& APath) {
+        PACL acl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (GetNamedSecurityInfoW(APath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                                  nullptr, &descriptor) != ERROR_SUCCESS) {
+            return false;
+        }
+        Existing.reset(descriptor);
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        return GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+               Build(acl, (control & SE_DACL_PROTECTED) != 0);
+    }
+
+    SECURITY_ATTRIBUTES Attributes() { return {sizeof(SECURITY_ATTRIBUTES), &Descriptor, FALSE}; }
 
 private:
+    bool Build(ACL* AAcl, bool AProtected) {
+        return InitializeSecurityDescriptor(&Descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+               SetSecurityDescriptorDacl(&Descriptor, TRUE, AAcl, FALSE) &&
+               (!AProtected || SetSecurityDescriptorControl(&Descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED));
+    }
+
     std::vector<BYTE> Sid;
     std::vector<BYTE> AclBytes;
+    std::unique_ptr<void, LocalFreer> Existing;
     SECURITY_DESCRIPTOR Descriptor{};
-    bool Valid = false;
 };
-
-/// The access list a file has now and whether it is shut off from its folder's inheritable entries.
-struct FileAccessList {
-    std::unique_ptr<void, LocalFreer> Descriptor;
-    ACL* Acl = nullptr;
-    bool Protected = false;
-};
-
-bool readAccessList(const std::wstring& APath, FileAccessList& AList) {
-    PACL acl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(APath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr,
-                              &descriptor) != ERROR_SUCCESS) {
-        return false;
-    }
-    AList.Descriptor.reset(descriptor);
-    AList.Acl = acl;
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    if (!GetSecurityDescriptorControl(descriptor, &control, &revision)) {
-        return false;
-    }
-    AList.Protected = (control & SE_DACL_PROTECTED) != 0;
-    return true;
-}
 
 /// The temporary file beside the target: removed unless it has been renamed over the target.
 class TemporaryFile {
@@ -118,14 +115,14 @@ public:
 
     /// Creates a new file with a random name beside ATarget, with ASecurity from the moment it exists. Not shared:
     /// nobody else opens it for reading or writing while it is open.
-    bool Create(const std::wstring& ATarget, SECURITY_ATTRIBUTES& ASecurity) {
+    bool Create(const std::wstring& ATarget, SECURITY_ATTRIBUTES ASecurity) {
         for (int attempt = 0; attempt < 16; ++attempt) {
             const std::wstring path = ATarget + L'.' +
                                       QString::number(QRandomGenerator::system()->generate(), 16)
                                           .rightJustified(8, QLatin1Char('0'))
                                           .toStdWString();
-            const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, &ASecurity, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            const HANDLE file =
+                CreateFileW(path.c_str(), GENERIC_WRITE, 0, &ASecurity, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 File.reset(file);
                 Path = path;
@@ -136,13 +133,6 @@ public:
             }
         }
         return false;
-    }
-
-    bool SetAccessList(ACL* AAcl, bool AProtected) {
-        const SECURITY_INFORMATION what =
-            DACL_SECURITY_INFORMATION |
-            (AProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
-        return SetSecurityInfo(File.get(), SE_FILE_OBJECT, what, nullptr, nullptr, AAcl, nullptr) == ERROR_SUCCESS;
     }
 
     bool Write(const QByteArray& AContent) {
@@ -158,8 +148,8 @@ public:
         return FlushFileBuffers(File.get()) != 0;
     }
 
-    /// Closes the file and renames it over ATarget. The rename keeps this file's own access list: the target's
-    /// is gone with it.
+    /// Closes the file and renames it over ATarget. The rename keeps this file's own access list: the target's goes
+    /// with it.
     bool MoveOver(const std::wstring& ATarget) {
         File.reset();
         Moved = MoveFileExW(Path.c_str(), ATarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -176,26 +166,13 @@ private:
 
 bool Save(const QString& AFileName, const QByteArray& AContent) {
     const std::wstring target = nativePath(AFileName);
-    FileAccessList existing;
-    const bool isNew = !QFile::exists(AFileName);
-    if (!isNew && !readAccessList(target, existing)) {
-        return false;
-    }
-    // The temporary file is the owner's alone from its creation, whatever its folder passes on to new files; setting
-    // the list again through the handle marks it protected, so that a change of the folder's rights that is passed
-    // on to its files leaves this one alone. An existing file's list comes back before the rename.
-    OwnerOnlyDescriptor ownerOnly;
-    if (!ownerOnly.IsValid()) {
-        return false;
-    }
-    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), ownerOnly.Get(), FALSE};
+    // The rights are given at creation rather than set afterwards: a handle opened in between would keep its access
+    // to what is written later, and setting them later widens the file under Wine, which makes mode bits of them.
+    CreationSecurity security;
+    const bool known = QFile::exists(AFileName) ? security.SameAs(target) : security.OwnerOnly();
     TemporaryFile temporary;
-    if (!temporary.Create(target, security)) {
-        return false;
-    }
-    const bool restricted = isNew ? temporary.SetAccessList(ownerOnly.AccessList(), true)
-                                  : temporary.SetAccessList(existing.Acl, existing.Protected);
-    return restricted && temporary.Write(AContent) && temporary.MoveOver(target);
+    return known && temporary.Create(target, security.Attributes()) && temporary.Write(AContent) &&
+           temporary.MoveOver(target);
 }
 
 } // namespace OwnerOnlyFile

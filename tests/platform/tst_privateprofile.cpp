@@ -63,6 +63,10 @@ QByteArray utf8(const QString& text) {
 /// Windows owned by the current user, with a protected access list that allows that user alone.
 QStringList ownerOnlyRights() {
     const QString me = CurrentUser();
+    if (AccessListsFromModeBits()) {
+        // What Wine makes up from mode bits that give others nothing: SYSTEM is always listed, Everyone is not.
+        return {"owner " + me, "inherits", "allow S-1-5-18 all", "allow " + me + " all"};
+    }
     return PerPlatform(QStringList{"0600"}, QStringList{"owner " + me, "protected", "allow " + me + " all"});
 }
 

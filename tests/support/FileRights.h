@@ -12,3 +12,8 @@ QStringList FileRights(const QString& APath);
 
 /// The user this process runs as: on Windows the SID in text form, on Linux the user id.
 QString CurrentUser();
+
+/// Whether the system makes a file's access list up from the host's mode bits instead of keeping the one it was
+/// given: Windows programs under Wine. Such a list always allows SYSTEM and the owner everything, Everyone what
+/// others may do, and is never protected.
+bool AccessListsFromModeBits();

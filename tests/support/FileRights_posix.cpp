@@ -18,3 +18,7 @@ QStringList FileRights(const QString& APath) {
 QString CurrentUser() {
     return QString::number(geteuid());
 }
+
+bool AccessListsFromModeBits() {
+    return false;
+}

@@ -105,3 +105,9 @@ QString CurrentUser() {
     }
     return sidText(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
 }
+
+bool AccessListsFromModeBits() {
+    // Wine's ntdll exports its version; Windows' does not.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
