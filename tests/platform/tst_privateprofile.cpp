@@ -218,11 +218,11 @@ void tst_PrivateProfile::firstWriteCreatesWindowsFile() {
     QVERIFY(PrivateProfile::WriteString("CONFIG", "servidor", "Servidor Ação", path()));
     QCOMPARE(readAll(path()), QByteArray("[CONFIG]\r\nservidor=Servidor A\xE7\xE3o\r\n"));
     // The password is kept in the file: no one else may read it, whatever the folder passes on to new files.
-    QCOMPARE(FileRights(path()), ownerOnlyRights());
+    QCOMPARE(FileRights(path()).join("; "), ownerOnlyRights().join("; "));
     QVERIFY(PrivateProfile::WriteString("CONFIG", "BancoDados", "KVORA", path()));
     QCOMPARE(readAll(path()), QByteArray("[CONFIG]\r\nservidor=Servidor A\xE7\xE3o\r\nBancoDados=KVORA\r\n"));
     // The settings are saved a key at a time: the next save, which replaces the file, keeps it the owner's.
-    QCOMPARE(FileRights(path()), ownerOnlyRights());
+    QCOMPARE(FileRights(path()).join("; "), ownerOnlyRights().join("; "));
     QCOMPARE(Dir->path(), QFileInfo(path()).absolutePath());
     QCOMPARE(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ExportarDFe.ini"});
 }
@@ -329,9 +329,9 @@ void tst_PrivateProfile::keepsPermissionsOfExistingFile() {
     // On Windows the file has what its folder passes on to new files; on Linux its group may read it too.
     QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     const QStringList before = FileRights(path());
-    QVERIFY2(before != ownerOnlyRights(), qPrintable(before.join(", ")));
+    QVERIFY2(before != ownerOnlyRights(), qPrintable(before.join("; ")));
     QVERIFY(PrivateProfile::WriteString("CONFIG", "Usuario", "sa", path()));
-    QCOMPARE(FileRights(path()), before);
+    QCOMPARE(FileRights(path()).join("; "), before.join("; "));
 }
 
 void tst_PrivateProfile::readOnlyFolderRefusesWriteAndKeepsFile_data() {
