@@ -1,10 +1,10 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/AnsiCodePage.h"
+#include "platform/OwnerOnlyFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QtEndian>
 
@@ -237,19 +237,6 @@ void setKey(QList<Line>& lines, const QString& section, const QString& key, cons
     lines.insert(insertAt, {key + QLatin1Char('=') + value, lineEnd});
 }
 
-bool saveFile(const QString& fileName, const QByteArray& content) {
-    const bool isNew = !QFile::exists(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    // A new file holds a password: nobody but its owner may read it, not even for a moment.
-    if (isNew && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        return false;
-    }
-    return file.write(content) == content.size() && file.commit();
-}
-
 } // namespace
 
 bool PrivateProfile::CanStore(const QString& value) {
@@ -299,5 +286,6 @@ bool PrivateProfile::WriteString(const QString& section, const QString& key, con
     for (const Line& line : lines) {
         result += line.text + line.end;
     }
-    return saveFile(fileName, encode(result, file.encoding));
+    // The file holds a password: a new one is its owner's alone.
+    return OwnerOnlyFile::Save(fileName, encode(result, file.encoding));
 }

@@ -16,11 +16,11 @@ public:
     static QString GetString(const QString& section, const QString& key, const QString& defaultValue, int bufferSize,
                              const QString& fileName);
 
-    /// Stores key=value in section, creating the file (mode 0600, CRLF line ends), the section or the key when
-    /// missing and replacing the first matching key otherwise. Every other line is kept byte for byte, and added
-    /// lines follow the file's line ends. The file is replaced atomically, keeping its permissions, so a failure
-    /// leaves it as it was. Returns false when the write is refused: the folder or file is not writable, the path
-    /// names something other than a regular file, or a name or the value cannot be stored (see CanStore).
+    /// Stores key=value in section, creating the file (its owner's alone, see OwnerOnlyFile; CRLF line ends), the
+    /// section or the key when missing and replacing the first matching key otherwise. Every other line is kept byte
+    /// for byte, and added lines follow the file's line ends. The file is replaced atomically, keeping its permissions,
+    /// so a failure leaves it as it was. Returns false when the write is refused: the folder or file is not writable,
+    /// the path names something other than a regular file, or a name or the value cannot be stored (see CanStore).
     static bool WriteString(const QString& section, const QString& key, const QString& value, const QString& fileName);
 
     /// Whether WriteString can store value so that it reads back as written: no line break, and only characters

@@ -2,6 +2,8 @@
 
 #include "platform/AnsiCodePage.h"
 
+#include "FileRights.h"
+#include "PerPlatform.h"
 #include "Unprivileged.h"
 
 #include <QFile>
@@ -57,9 +59,15 @@ QByteArray utf8(const QString& text) {
     return "\xEF\xBB\xBF" + text.toUtf8();
 }
 
-/// Owner, group and other permission bits, without Qt's "current user" copy of one of them.
-QFileDevice::Permissions modeOf(const QString& path) {
-    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+/// The rights of a file that its owner alone may read and write, as FileRights writes them: mode 0600 on Linux; on
+/// Windows owned by the current user, with a protected access list that allows that user alone.
+QStringList ownerOnlyRights() {
+    const QString me = CurrentUser();
+    if (AccessListsFromModeBits()) {
+        // What Wine makes up from mode bits that give others nothing: SYSTEM is always listed, Everyone is not.
+        return {"owner " + me, "inherits", "allow S-1-5-18 all", "allow " + me + " all"};
+    }
+    return PerPlatform(QStringList{"0600"}, QStringList{"owner " + me, "protected", "allow " + me + " all"});
 }
 
 } // namespace
@@ -209,13 +217,12 @@ void tst_PrivateProfile::valueIsCutToBuffer() {
 void tst_PrivateProfile::firstWriteCreatesWindowsFile() {
     QVERIFY(PrivateProfile::WriteString("CONFIG", "servidor", "Servidor Ação", path()));
     QCOMPARE(readAll(path()), QByteArray("[CONFIG]\r\nservidor=Servidor A\xE7\xE3o\r\n"));
-#ifndef Q_OS_WIN
-    // The password is kept in the file: no one else may read it. On Windows the file takes its folder's access
-    // rights, as the platform's own writer leaves it.
-    QCOMPARE(modeOf(path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-#endif
+    // The password is kept in the file: no one else may read it, whatever the folder passes on to new files.
+    QCOMPARE(FileRights(path()).join("; "), ownerOnlyRights().join("; "));
     QVERIFY(PrivateProfile::WriteString("CONFIG", "BancoDados", "KVORA", path()));
     QCOMPARE(readAll(path()), QByteArray("[CONFIG]\r\nservidor=Servidor A\xE7\xE3o\r\nBancoDados=KVORA\r\n"));
+    // The settings are saved a key at a time: the next save, which replaces the file, keeps it the owner's.
+    QCOMPARE(FileRights(path()).join("; "), ownerOnlyRights().join("; "));
     QCOMPARE(Dir->path(), QFileInfo(path()).absolutePath());
     QCOMPARE(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ExportarDFe.ini"});
 }
@@ -318,14 +325,13 @@ void tst_PrivateProfile::refusedValueLeavesFileAlone() {
 }
 
 void tst_PrivateProfile::keepsPermissionsOfExistingFile() {
-#ifdef Q_OS_WIN
-    QSKIP("Windows keeps access rights apart from the file's contents: no mode to keep");
-#endif
-    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QVERIFY(writeAll(path(), "[CONFIG]\r\n"));
-    QVERIFY(QFile::setPermissions(path(), shared));
+    // On Windows the file has what its folder passes on to new files; on Linux its group may read it too.
+    QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QStringList before = FileRights(path());
+    QVERIFY2(before != ownerOnlyRights(), qPrintable(before.join("; ")));
     QVERIFY(PrivateProfile::WriteString("CONFIG", "Usuario", "sa", path()));
-    QCOMPARE(modeOf(path()), shared);
+    QCOMPARE(FileRights(path()).join("; "), before.join("; "));
 }
 
 void tst_PrivateProfile::readOnlyFolderRefusesWriteAndKeepsFile_data() {
