@@ -44,6 +44,10 @@ PYTHON
 # Runs inside xvfb-run.
 run_headless() {
   openbox >/dev/null 2>&1 &
+  # A Wine server that started without a screen (as the tests' does, offscreen) keeps the display it found then, a
+  # 1024x768 one, for every program it serves: the tool gets a server of its own, started on the virtual screen.
+  wineserver --kill 2>/dev/null || true
+  wineserver --wait 2>/dev/null || true
   wine "$build_dir/ExportarDFe.exe" &
   local tool=$!
   wait_window '^Exportar DF-e para KVORA$' >/dev/null
