@@ -27,17 +27,44 @@ SQLWCHAR* Wide(const QString& AText) {
     return reinterpret_cast<SQLWCHAR*>(const_cast<ushort*>(AText.utf16()));
 }
 
+/// One connection and a statement handle on it, let go of in the order the driver needs.
+class Connection {
+public:
+    Connection(SQLHENV AEnv, const QString& AConnectionString) {
+        Check(SQLAllocHandle(SQL_HANDLE_DBC, AEnv, &Dbc), SQL_HANDLE_ENV, AEnv);
+        Check(
+            SQLDriverConnectW(Dbc, nullptr, Wide(AConnectionString), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+            SQL_HANDLE_DBC, Dbc);
+        Connected = true;
+        Check(SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &Stmt), SQL_HANDLE_DBC, Dbc);
+    }
+    ~Connection() {
+        if (Stmt != SQL_NULL_HANDLE) {
+            SQLFreeHandle(SQL_HANDLE_STMT, Stmt);
+        }
+        if (Connected) {
+            SQLDisconnect(Dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    SQLHSTMT Statement() const { return Stmt; }
+
+private:
+    SQLHDBC Dbc = SQL_NULL_HANDLE;
+    SQLHSTMT Stmt = SQL_NULL_HANDLE;
+    bool Connected = false;
+};
+
 } // namespace
 
 /// One connection, the insert prepared on it and its parameters bound once to buffers of its own.
 class RawInserter::Session {
 public:
-    Session(const RawInserter& AOwner, const QString& AXml) : Xml(AXml) {
-        Check(SQLAllocHandle(SQL_HANDLE_DBC, AOwner.Env, &Dbc), SQL_HANDLE_ENV, AOwner.Env);
-        Check(SQLDriverConnectW(Dbc, nullptr, Wide(AOwner.ConnectionString), SQL_NTS, nullptr, 0, nullptr,
-                                SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, Dbc);
-        Check(SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &Stmt), SQL_HANDLE_DBC, Dbc);
+    Session(const RawInserter& AOwner, const QString& AXml)
+        : Link(AOwner.Env, AOwner.ConnectionString), Stmt(Link.Statement()), Xml(AXml) {
         Check(SQLPrepareW(Stmt, Wide(AOwner.Insert), SQL_NTS), SQL_HANDLE_STMT, Stmt);
         XmlLength = Xml.size() * SQLLEN(sizeof(SQLWCHAR));
         Check(SQLBindParameter(Stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 3, 0, Qualifier, 0, &QualifierLength),
@@ -48,11 +75,6 @@ public:
         Check(SQLBindParameter(Stmt, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, RefSize, 0, Ref.data(),
                                SQLLEN(Ref.size()), &RefLength),
               SQL_HANDLE_STMT, Stmt);
-    }
-    ~Session() {
-        SQLFreeHandle(SQL_HANDLE_STMT, Stmt);
-        SQLDisconnect(Dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -68,7 +90,7 @@ public:
     }
 
 private:
-    SQLHDBC Dbc = SQL_NULL_HANDLE;
+    Connection Link;
     SQLHSTMT Stmt = SQL_NULL_HANDLE;
     char Qualifier[4] = "PRR";
     SQLLEN QualifierLength = 3;
@@ -103,6 +125,12 @@ qint64 RawInserter::Store(const QStringList& ARefs, const QString& AXml, bool AH
         }
     }
     return stored;
+}
+
+void RawInserter::ClearNotes() {
+    const Connection link(Env, ConnectionString);
+    Check(SQLExecDirectW(link.Statement(), Wide(QStringLiteral("delete from MPIECEOLE")), SQL_NTS), SQL_HANDLE_STMT,
+          link.Statement());
 }
 
 QString PositionalInsert() {

@@ -19,6 +19,10 @@ public:
     /// per coupon. Returns the rows inserted.
     qint64 Store(const QStringList& ARefs, const QString& AXml, bool AHold);
 
+    /// Deletes every note. The insert looks for the document's note first, by a scan of the notes, so a side run
+    /// after another would pay for the other's rows: each side starts from the same empty table.
+    void ClearNotes();
+
 private:
     class Session;
 

@@ -4,8 +4,9 @@
 // disconnects per coupon, and one that holds one connection and one prepared statement for the run. The runs are
 // blocks of BLOCK coupons (50 unless given), alternating, the side FIRST (0-2) going first in the first block. With
 // BLOCK equal to COUNT each side makes one run of the whole count, as an operator's export of that many coupons
-// does. The stand-in must hold piece rows with the references BENCH-T-<n>, BENCH-R-<n> and BENCH-H-<n> for n from 0
-// to COUNT-1; the DFe data file at least COUNT coupons (their ID_ZEVRIK are set to BENCH-T-<n> here).
+// does. The notes are deleted after each side's run, untimed, so that every run inserts into the same table. The
+// stand-in must hold piece rows with the references BENCH-T-<n>, BENCH-R-<n> and BENCH-H-<n> for n from 0 to COUNT-1;
+// the DFe data file at least COUNT coupons (their ID_ZEVRIK are set to BENCH-T-<n> here).
 //
 //   bench_export SERVER USER PASSWORD DATABASE DFEFILE [COUNT [BLOCK [FIRST]]]
 
@@ -50,6 +51,7 @@ int Run(const QStringList& AArgs) {
         for (int i = 0; i < 3; ++i) {
             const int which = (firstSide + block + i) % 3;
             *times[which] += Bench::TimeMs(order[which]);
+            raw.ClearNotes();
         }
     }
     for (const qint64 rows : stored) {
