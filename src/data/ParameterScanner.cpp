@@ -28,6 +28,8 @@ ParameterScanner::ParameterScanner(const QString& ASql) {
     Positional.reserve(ASql.size());
     const qsizetype n = ASql.size();
     qsizetype i = 0;
+    // The text between two markers goes over whole, not a token at a time.
+    qsizetype copiedTo = 0;
     while (i < n) {
         const QChar c = ASql[i];
         qsizetype end = i + 1;
@@ -51,13 +53,13 @@ ParameterScanner::ParameterScanner(const QString& ASql) {
                 ++end;
             }
             AddMarker(ASql.mid(i + 1, end - i - 1));
+            Positional += QStringView(ASql).mid(copiedTo, i - copiedTo);
             Positional += u'?';
-            i = end;
-            continue;
+            copiedTo = end;
         }
-        Positional += QStringView(ASql).mid(i, end - i);
         i = end;
     }
+    Positional += QStringView(ASql).mid(copiedTo);
 }
 
 void ParameterScanner::AddMarker(const QString& AName) {

@@ -117,6 +117,14 @@ IDbBackend& TDbConnection::Backend() {
     return *BackendConnection;
 }
 
+const ParameterScanner& TDbConnection::ScannerFor(const QString& ASQL) {
+    if (!Scanned || ScannedSql != ASQL) {
+        Scanned.emplace(ASQL);
+        ScannedSql = ASQL;
+    }
+    return *Scanned;
+}
+
 IDbStatement& TDbConnection::PreparedFor(const QString& ASQL, const QString& APlaceholderSql) {
     if (!Prepared || PreparedSql != ASQL) {
         Prepared.reset();
@@ -139,7 +147,7 @@ auto TDbConnection::Execute(const QString& ASQL, const QString& APositionalSql, 
 }
 
 qint64 TDbConnection::ExecSQL(const QString& ASQL, const QStringList& AValues, const QList<TDbFieldType>& ATypes) {
-    const ParameterScanner scanner(ASQL);
+    const ParameterScanner& scanner = ScannerFor(ASQL);
     ParamList params;
     const QList<TDbBindValue> values = BindByName(objectName(), scanner, AValues, ATypes, params);
     return Execute(ASQL, scanner.PositionalSql(), params, values,
@@ -147,7 +155,7 @@ qint64 TDbConnection::ExecSQL(const QString& ASQL, const QStringList& AValues, c
 }
 
 qint64 TDbConnection::ExecSQL(const QString& ASQL, const TDbParams& AParams) {
-    const ParameterScanner scanner(ASQL);
+    const ParameterScanner& scanner = ScannerFor(ASQL);
     ParamList params;
     const QList<TDbBindValue> values = BindByPosition(objectName(), scanner, AParams, params);
     return Execute(ASQL, scanner.PositionalSql(), params, values,
@@ -164,7 +172,7 @@ qint64 TDbConnection::ExecSQL(const QString& ASQL, std::unique_ptr<TDbQuery>& AQ
 
 QVariant TDbConnection::ExecSQLScalar(const QString& ASQL, const QStringList& AValues,
                                       const QList<TDbFieldType>& ATypes) {
-    const ParameterScanner scanner(ASQL);
+    const ParameterScanner& scanner = ScannerFor(ASQL);
     ParamList params;
     const QList<TDbBindValue> values = BindByName(objectName(), scanner, AValues, ATypes, params);
     return Execute(ASQL, scanner.PositionalSql(), params, values, [](IDbStatement& AStatement) {

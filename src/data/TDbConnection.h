@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ParameterScanner.h"
 #include "data/TDbFieldType.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class IDbBackend;
 class IDbConnectionUser;
@@ -55,6 +57,9 @@ public:
     void Detach(IDbConnectionUser* AUser);
 
 private:
+    /// The markers of ASQL, found once while it stays the statement run on this connection: a run of coupons
+    /// executes one text a thousand times.
+    const ParameterScanner& ScannerFor(const QString& ASQL);
     IDbStatement& PreparedFor(const QString& ASQL, const QString& APlaceholderSql);
     /// Runs ASQL (prepared once while it stays the statement of this connection) with AValues inside the layer's
     /// activity and error context (AParams name the values in its errors); AResult reads what it returns from the
@@ -66,5 +71,7 @@ private:
     std::unique_ptr<IDbBackend> BackendConnection;
     std::unique_ptr<IDbStatement> Prepared;
     QString PreparedSql;
+    std::optional<ParameterScanner> Scanned;
+    QString ScannedSql;
     QList<IDbConnectionUser*> Users;
 };
