@@ -133,8 +133,9 @@ file_rows() { # folder suffix runner path-converter
 if ((windows)); then
   file_rows "$build/bench" "" "" same_path
   bash "$root/scripts/wine-prefix.sh" "$WINEPREFIX"
-  # One Wine server for the runs, its background services started before the first run is timed.
-  wineserver --persistent
+  # One Wine server for the runs, its background services started before the first run is timed. A server that an
+  # earlier run of ours left in the prefix (it answers 2 then) serves as well.
+  wineserver --persistent || (($? == 2))
   wine cmd /c exit >/dev/null 2>&1 </dev/null
   start_standin 1000
   server="127.0.0.1,$(cat "$data/port")"
