@@ -1,7 +1,6 @@
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 
 #include <clocale>
@@ -65,20 +64,6 @@ void PrintChildFigure(double AValue) {
 }
 
 namespace {
-long StatusKiB(const char* AKey) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QByteArray key(AKey);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
-}
-
 void Print(const QString& AFigure, const QString& ASize, double ATool, double ARaw, const QString& AUnit,
            const QString& ATarget, const char* AVerdict) {
     std::setlocale(LC_NUMERIC, "C"); // the table is read by scripts: "." as decimal separator
@@ -87,14 +72,13 @@ void Print(const QString& AFigure, const QString& ASize, double ATool, double AR
                 qPrintable(AUnit), ARaw, qPrintable(AUnit), ratio, qPrintable(ATarget), AVerdict);
     std::fflush(stdout);
 }
-} // namespace
 
-long ResidentKiB() {
-    return StatusKiB("VmRSS:");
+/// How far above its target a ratio may lie and still be met, from EXPORTARDFE_BENCH_MARGIN (0 when unset): the runs
+/// under Wine are held to the Linux targets within such a margin.
+double RatioMargin() {
+    return qEnvironmentVariable("EXPORTARDFE_BENCH_MARGIN").toDouble();
 }
-long PeakResidentKiB() {
-    return StatusKiB("VmHWM:");
-}
+} // namespace
 
 void PrintRow(const QString& AFigure, const QString& ASize, double ATool, double ARaw, const QString& AUnit,
               double ATarget) {
@@ -102,8 +86,11 @@ void PrintRow(const QString& AFigure, const QString& ASize, double ATool, double
         Print(AFigure, ASize, ATool, ARaw, AUnit, QStringLiteral("-"), "-");
         return;
     }
-    const bool met = ARaw > 0 && ATool / ARaw <= ATarget;
-    Print(AFigure, ASize, ATool, ARaw, AUnit, QStringLiteral("<= %1").arg(ATarget), met ? "met" : "MISSED");
+    const double margin = RatioMargin();
+    const bool met = ARaw > 0 && ATool / ARaw <= ATarget + margin;
+    const QString target =
+        margin > 0 ? QStringLiteral("<= %1 +%2").arg(ATarget).arg(margin) : QStringLiteral("<= %1").arg(ATarget);
+    Print(AFigure, ASize, ATool, ARaw, AUnit, target, met ? "met" : "MISSED");
 }
 
 void PrintLimitRow(const QString& AFigure, const QString& ASize, double ATool, double ARaw, const QString& AUnit,

@@ -36,12 +36,13 @@ double ChildFigure(const QStringList& AArguments);
 /// Prints a child's figure for ChildFigure to read.
 void PrintChildFigure(double AValue);
 
-/// Resident set size now and at its peak, in KiB, from /proc/self/status.
+/// The process's resident memory now and at its peak, in KiB: the resident set on Linux, the working set on Windows.
 long ResidentKiB();
 long PeakResidentKiB();
 
 /// One result line that bench/run.sh collects: figure, size, tool, raw engine, ratio, target and verdict. The
 /// target is a ratio of tool to raw engine; 0 prints a line without a target, which only explains another figure.
+/// A ratio up to EXPORTARDFE_BENCH_MARGIN above the target (0 when unset) is met, the margin printed beside it.
 void PrintRow(const QString& AFigure, const QString& ASize, double ATool, double ARaw, const QString& AUnit,
               double ATarget);
 /// As PrintRow, with a target on the tool's own figure (at most ALimit, in AUnit) instead of on the ratio.

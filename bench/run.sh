@@ -3,24 +3,35 @@
 # benchmark and prints one table: figure, size, tool, raw engine, ratio, target and whether the target was met
 # ("-": a line without a target, which shows where another figure's floor lies).
 #   bash bench/run.sh [--quick]     --quick skips the 1M-coupon year file
-#   bash bench/run.sh --windows     only the export pair: cross-built for Windows and run under Wine, three rounds,
-#                                   then three more right after the first ones' thousands of connects; then on Linux
+#   bash bench/run.sh --windows [--quick]
+#                                   the same benchmarks cross-built for Windows and run under Wine on the same files,
+#                                   the export pair in whole runs (three rounds, then three more right after the first
+#                                   ones' thousands of connects); two tables, Linux and Wine, both measured in this
+#                                   run. A Wine ratio is met within 0.05 of the Linux target.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quick=0
 windows=0
-[[ ${1:-} == --quick ]] && quick=1
-[[ ${1:-} == --windows ]] && windows=1
+for argument in "$@"; do
+  case $argument in
+  --quick) quick=1 ;;
+  --windows) windows=1 ;;
+  *) echo "usage: bench/run.sh [--quick] [--windows]" >&2 && exit 2 ;;
+  esac
+done
+windows_build=$root/build-bench-windows
+# The prefix is ours alone before any Wine command, the server killed on exit among them: other Wine servers on the
+# machine are left alone.
+((windows)) && export WINEPREFIX=$windows_build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 bash "$root/scripts/install-deps.sh"
 build=$root/build-bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 if ((windows)); then
-  cmake --build "$build" --target bench_export -- --quiet
+  cmake --build "$build" --target bench_dfe bench_grid bench_export bench_startup -- --quiet
   # The toolkit and compiler of the Windows program, in a build folder of its own with the benchmarks on.
-  windows_build=$root/build-bench-windows
   EXPORTARDFE_WINDOWS_BUILD=$windows_build bash "$root/scripts/build-windows.sh" -DEXPORTARDFE_BENCH=ON >&2
-  cmake --build "$windows_build" --target bench_export -- --quiet
+  cmake --build "$windows_build" --target bench_dfe bench_grid bench_export bench_startup -- --quiet
 else
   cmake --build "$build" --target bench_dfe bench_grid bench_export bench_export_link bench_startup -- --quiet
 fi
@@ -35,12 +46,25 @@ generate() { # file count first-day days xml-size
     mv "$data/$1.tmp" "$data/$1"
   fi
 }
+generate export1k.sqlite 1000 2024-03-01 31 6000
+generate month10k.sqlite 10000 2024-03-01 31 6000
+generate month100k.sqlite 100000 2024-03-01 31 6000
+((quick)) || generate year1m.sqlite 1000000 2024-01-01 366 500
 
 export QT_QPA_PLATFORM=offscreen LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8
 rows=$(mktemp)
-trap 'rm -f "$rows"; for pid in ${standin:-} ${proxy:-}; do kill "$pid" 2>/dev/null; done
+wine_rows=$(mktemp)
+trap 'rm -f "$rows" "$wine_rows"; for pid in ${standin:-} ${proxy:-}; do kill "$pid" 2>/dev/null; done
   ((windows)) && wineserver --kill 2>/dev/null; true' EXIT
-run() { "$@" 2>>"$data/bench.log" | grep '^ROW|' >>"$rows" || echo "failed: $*" >&2; }
+# Runs one benchmark program, its result lines into $rows (the C runtime of the Windows programs ends them with CR LF).
+run() { "$@" 2>>"$data/bench.log" | tr -d '\r' | grep '^ROW|' >>"$rows" || echo "failed: $*" >&2; }
+# A Windows program under Wine, on the offscreen platform with the prefix's fonts, the faces a Windows PC has (Wine
+# keeps the build machine's QT_ variables from Windows programs; given with WINE in front, they reach them). Its ratios
+# are held to the Linux targets within 0.05.
+under_wine() {
+  WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='C:\windows\Fonts' EXPORTARDFE_BENCH_MARGIN=0.05 wine "$@"
+}
+same_path() { printf '%s\n' "$1"; }
 
 # The SQL Server stand-in over a fresh database holding 3 x $1 sales documents for the export benchmarks.
 start_standin() {
@@ -57,22 +81,61 @@ stop_standin() {
   kill ${proxy:-} "$standin"; wait ${proxy:-} "$standin" 2>/dev/null || true; proxy= standin=
   rm -f "$data"/kvora-bench.sqlite* "$data/kvora-bench.log" "$data/port" "$data/proxy-port"
 }
-print_table() {
-  echo "Machine: $(nproc) cores, $(LC_ALL=C free -g | awk '/Mem:/{print $2}') GiB, $(uname -sr), load $(cut -d' ' \
-    -f1-3 /proc/loadavg)"
-  local format='%-48s %-5s %14s %14s %7s %11s %s\n'
+print_table() { # rows-file title
+  echo "$2"
+  local format='%-48s %-5s %14s %14s %7s %13s %s\n'
   printf "$format" figure size tool "raw engine" ratio target verdict
   while IFS='|' read -r _ figure size tool raw ratio target verdict; do
     printf "$format" "$figure" "$size" "$tool" "$raw" "$ratio" "$target" "$verdict"
-  done <"$rows"
+  done <"$1"
+}
+machine() {
+  echo "Machine: $(nproc) cores, $(LC_ALL=C free -g | awk '/Mem:/{print $2}') GiB, $(uname -sr), load $(cut -d' ' \
+    -f1-3 /proc/loadavg)"
 }
 
-generate export1k.sqlite 1000 2024-03-01 31 6000
+# The DFe file, grid and start-up rows, by the programs in folder $1 with names ending in $2, each run by $3 (nothing
+# or under_wine) and handed the data files as $4 names them.
+file_rows() { # folder suffix runner path-converter
+  local dfe=$1/bench_dfe$2 grid=$1/bench_grid$2 startup=$1/bench_startup$2 runner=$3 month10k month100k year1m
+  month10k=$($4 "$data/month10k.sqlite")
+  month100k=$($4 "$data/month100k.sqlite")
+  ((quick)) || year1m=$($4 "$data/year1m.sqlite")
+  run $runner "$dfe" filter "$month100k" 2024-03-01 2024-03-31 100k "filter, month file" 1.25
+  if ((!quick)); then
+    run $runner "$dfe" filter "$year1m" 2024-12-01 2024-12-31 1M "filter, year file (last month)" 1.05 7
+    run $runner "$dfe" filter "$year1m" 2025-06-01 2025-06-30 1M "filter, year file (empty period)" 1.05 7
+    # Where the year-file floor lies: SQLite's own scan with the pragmas the tool must set, against the bare scan.
+    run $runner "$dfe" pragmas "$year1m" 2024-12-01 2024-12-31 1M "raw scan with the tool's pragmas" 7
+    run $runner "$dfe" pragmas "$year1m" 2025-06-01 2025-06-30 1M "raw empty scan, tool's pragmas" 7
+  fi
+  # The walk: the filter, then every row read as the grid shows it; warm (repeated in one process) and cold (the
+  # first walk of fresh processes, median over them).
+  run $runner "$dfe" walk "$month100k" 2024-03-01 2024-03-31 100k "walk, warm" 1.05 9
+  run $runner "$dfe" coldwalk "$month100k" 2024-03-01 2024-03-31 100k 1.2 7
+  run $runner "$dfe" memory "$month100k" 2024-03-01 2024-03-31 100k 6000 32
+  run $runner "$grid" firstpage "$month100k" 2024-03-01 2024-03-31 100k
+  run $runner "$grid" marking "$month100k" 2024-03-01 2024-03-31 100k
+  run $runner "$grid" markall "$month100k" 2024-03-01 2024-03-31 100k
+
+  # Growth with the rows listed: a period covering the whole file, filtered and walked, at 10k, 100k and 1M.
+  run $runner "$dfe" walk "$month10k" 2024-03-01 2024-03-31 10k "growth: filter + walk" 1.1 9
+  run $runner "$dfe" walk "$month100k" 2024-03-01 2024-03-31 100k "growth: filter + walk" 1.1 3
+  ((quick)) || run $runner "$dfe" walk "$year1m" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 3
+  # Where the walk's floor lies without the engine's own locking, which the raw side takes on every call and the
+  # tool, whose connection belongs to one thread, opens without.
+  run $runner "$dfe" walknomutex "$month100k" 2024-03-01 2024-03-31 100k "walk, raw without engine locking" 0 9
+  ((quick)) || run $runner "$dfe" walknomutex "$year1m" 2024-01-01 2024-12-31 1M \
+    "growth, raw without engine locking" 0 3
+  run $runner "$startup" compare 20
+}
+
 if ((windows)); then
-  export WINEPREFIX=$windows_build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  file_rows "$build/bench" "" "" same_path
   bash "$root/scripts/wine-prefix.sh" "$WINEPREFIX"
-  # One Wine server for the runs, its background services started before the first run is timed.
-  wineserver --persistent
+  # One Wine server for the runs, its background services started before the first run is timed. A server that an
+  # earlier run of ours left in the prefix (it answers 2 then) serves as well.
+  wineserver --persistent || (($? == 2))
   wine cmd /c exit >/dev/null 2>&1 </dev/null
   start_standin 1000
   server="127.0.0.1,$(cat "$data/port")"
@@ -82,61 +145,37 @@ if ((windows)); then
     isql -k "DRIVER=FreeTDS;Server=$server;UID=kvora;PWD=kvora;Database=KVORA" -b <<<"delete from MPIECEOLE" >/dev/null
   }
   # Each side stores the 1000 coupons in one run on one connection, as an operator's export does; three rounds, each
-  # side going first in one of them, the notes cleared after each. The C runtime ends the program's lines with CR LF.
-  rounds() { # label program dfe-file [runner]
+  # side going first in one of them, the notes cleared after each.
+  rounds() { # label program dfe-file rows-file [runner]
     local round
     for round in 0 1 2; do
-      ${4:-} "$2" "$server" kvora kvora KVORA "$3" 1000 1000 "$round" 2>>"$data/bench.log" | tr -d '\r' |
-        grep '^ROW|' | sed "s/^ROW|export/ROW|$1 export/" >>"$rows" || echo "failed: $1" >&2
+      ${5:-} "$2" "$server" kvora kvora KVORA "$3" 1000 1000 "$round" 2>>"$data/bench.log" | tr -d '\r' |
+        grep '^ROW|' | sed "s/^ROW|export/ROW|$1export/" >>"$4" || echo "failed: $1export" >&2
       clear_notes
     done
   }
-  rounds "Wine:" "$windows_build/bench/bench_export.exe" "$dfe" wine
+  rounds "" "$windows_build/bench/bench_export.exe" "$dfe" "$wine_rows" under_wine
   # The machine's TCP table now holds the thousands of connections that the connect-per-coupon loops closed.
-  rounds "Wine, closed ones:" "$windows_build/bench/bench_export.exe" "$dfe" wine
+  rounds "closed ones: " "$windows_build/bench/bench_export.exe" "$dfe" "$wine_rows" under_wine
   # What the held connection's watch costs a run: the system's connection table read by the tool, counted in a run
   # of its own with Wine's trace of those calls (the raw loops never read it).
   reads=$(WINEDEBUG=trace+iphlpapi wine "$windows_build/bench/bench_export.exe" "$server" kvora kvora KVORA "$dfe" 1000 \
     1000 2>&1 >/dev/null | grep -c 'trace:iphlpapi:Get[A-Za-z]*TcpTable\|trace:iphlpapi:GetTcp6Table' || true)
   clear_notes
-  rounds "Linux:" "$build/bench/bench_export" "$data/export1k.sqlite"
+  rounds "" "$build/bench/bench_export" "$data/export1k.sqlite" "$rows"
   stop_standin
-  print_table
+  linux_rows=$rows
+  rows=$wine_rows
+  file_rows "$windows_build/bench" .exe under_wine "winepath -w"
+  machine
+  print_table "$linux_rows" "Linux"
+  echo
+  print_table "$wine_rows" "Wine $(wine --version) (same files, same run; a ratio is met within 0.05 of its target)"
   echo "Connection table reads by the tool in a run of 1000 coupons under Wine: $reads"
   exit
 fi
-generate month10k.sqlite 10000 2024-03-01 31 6000
-generate month100k.sqlite 100000 2024-03-01 31 6000
-((quick)) || generate year1m.sqlite 1000000 2024-01-01 366 500
 
-dfe=$build/bench/bench_dfe
-run "$dfe" filter "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "filter, month file" 1.25
-if ((!quick)); then
-  run "$dfe" filter "$data/year1m.sqlite" 2024-12-01 2024-12-31 1M "filter, year file (last month)" 1.05 7
-  run "$dfe" filter "$data/year1m.sqlite" 2025-06-01 2025-06-30 1M "filter, year file (empty period)" 1.05 7
-  # Where the year-file floor lies: SQLite's own scan with the pragmas the tool must set, against the bare scan.
-  run "$dfe" pragmas "$data/year1m.sqlite" 2024-12-01 2024-12-31 1M "raw scan with the tool's pragmas" 7
-  run "$dfe" pragmas "$data/year1m.sqlite" 2025-06-01 2025-06-30 1M "raw empty scan, tool's pragmas" 7
-fi
-# The walk: the filter, then every row read as the grid shows it; warm (repeated in one process) and cold (the
-# first walk of fresh processes, median over them).
-run "$dfe" walk "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "walk, warm" 1.05 9
-run "$dfe" coldwalk "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k 1.2 7
-run "$dfe" memory "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k 6000 32
-run "$build/bench/bench_grid" firstpage "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k
-run "$build/bench/bench_grid" marking "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k
-run "$build/bench/bench_grid" markall "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k
-
-# Growth with the rows listed: a period covering the whole file, filtered and walked, at 10k, 100k and 1M.
-run "$dfe" walk "$data/month10k.sqlite" 2024-03-01 2024-03-31 10k "growth: filter + walk" 1.1 9
-run "$dfe" walk "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "growth: filter + walk" 1.1 3
-((quick)) || run "$dfe" walk "$data/year1m.sqlite" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 3
-# Where the walk's floor lies without the engine's own locking, which the raw side takes on every call and the tool,
-# whose connection belongs to one thread, opens without.
-run "$dfe" walknomutex "$data/month100k.sqlite" 2024-03-01 2024-03-31 100k "walk, raw without engine locking" 0 9
-((quick)) || run "$dfe" walknomutex "$data/year1m.sqlite" 2024-01-01 2024-12-31 1M \
-  "growth, raw without engine locking" 0 3
-
+file_rows "$build/bench" "" "" same_path
 # Export against the SQL Server stand-in: 1,000 documents for the tool and 1,000 for each plain ODBC loop; then, over
 # a link that delays every reply by 20 ms (a proxy in front of the stand-in), two runs of 200 for the tool and the
 # held loop.
@@ -150,6 +189,5 @@ run "$build/bench/bench_export_link" 20 "$data/kvora-bench.log" "127.0.0.1,$(cat
   KVORA "$data/export1k.sqlite" 200 1000
 stop_standin
 
-run "$build/bench/bench_startup" compare 20
-
-print_table
+machine
+print_table "$rows" "Linux"
