@@ -146,17 +146,27 @@ if ((windows)); then
   }
   # Each side stores the 1000 coupons in one run on one connection, as an operator's export does; three rounds, each
   # side going first in one of them, the notes cleared after each.
+  # A single whole run moves by a fifth with the machine's load: the three rounds' sums, each side having gone
+  # first, second and third once, are the figure the target is held to.
   rounds() { # label program dfe-file rows-file [runner]
-    local round
+    local round one
+    one=$(mktemp)
     for round in 0 1 2; do
       ${5:-} "$2" "$server" kvora kvora KVORA "$3" 1000 1000 "$round" 2>>"$data/bench.log" | tr -d '\r' |
-        grep '^ROW|' | sed "s/^ROW|export/ROW|$1export/" >>"$4" || echo "failed: $1export" >&2
+        grep '^ROW|' | sed "s/^ROW|export/ROW|$1export/" >>"$one" || echo "failed: $1export" >&2
       clear_notes
     done
+    cat "$one" >>"$4"
+    LC_ALL=C awk -F'|' -v figure="$1export vs one held connection, 3 rounds" '$2 ~ /one held connection$/ {
+        tool += $4; raw += $5 }
+      END { if (raw > 0) printf "ROW|%s|3000|%.2f ms|%.2f ms|%.3f|<= 1.15|%s\n", figure, tool, raw, tool / raw,
+        tool / raw <= 1.15 ? "met" : "MISSED" }' "$one" >>"$4"
+    rm -f "$one"
   }
-  rounds "" "$windows_build/bench/bench_export.exe" "$dfe" "$wine_rows" under_wine
+  # The export pair is held to its own target under Wine, without the margin of the other rows.
+  rounds "" "$windows_build/bench/bench_export.exe" "$dfe" "$wine_rows" wine
   # The machine's TCP table now holds the thousands of connections that the connect-per-coupon loops closed.
-  rounds "closed ones: " "$windows_build/bench/bench_export.exe" "$dfe" "$wine_rows" under_wine
+  rounds "closed ones: " "$windows_build/bench/bench_export.exe" "$dfe" "$wine_rows" wine
   # What the held connection's watch costs a run: the system's connection table read by the tool, counted in a run
   # of its own with Wine's trace of those calls (the raw loops never read it).
   reads=$(WINEDEBUG=trace+iphlpapi wine "$windows_build/bench/bench_export.exe" "$server" kvora kvora KVORA "$dfe" 1000 \
