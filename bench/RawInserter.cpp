@@ -32,13 +32,26 @@ class Connection {
 public:
     Connection(SQLHENV AEnv, const QString& AConnectionString) {
         Check(SQLAllocHandle(SQL_HANDLE_DBC, AEnv, &Dbc), SQL_HANDLE_ENV, AEnv);
-        Check(
-            SQLDriverConnectW(Dbc, nullptr, Wide(AConnectionString), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-            SQL_HANDLE_DBC, Dbc);
-        Connected = true;
-        Check(SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &Stmt), SQL_HANDLE_DBC, Dbc);
+        // A failed connect leaves no destructor to run: the handle goes here.
+        try {
+            Check(SQLDriverConnectW(Dbc, nullptr, Wide(AConnectionString), SQL_NTS, nullptr, 0, nullptr,
+                                    SQL_DRIVER_NOPROMPT),
+                  SQL_HANDLE_DBC, Dbc);
+            Connected = true;
+            Check(SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &Stmt), SQL_HANDLE_DBC, Dbc);
+        } catch (...) {
+            Release();
+            throw;
+        }
     }
-    ~Connection() {
+    ~Connection() { Release(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    SQLHSTMT Statement() const { return Stmt; }
+
+private:
+    void Release() {
         if (Stmt != SQL_NULL_HANDLE) {
             SQLFreeHandle(SQL_HANDLE_STMT, Stmt);
         }
@@ -47,12 +60,7 @@ public:
         }
         SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
     }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
 
-    SQLHSTMT Statement() const { return Stmt; }
-
-private:
     SQLHDBC Dbc = SQL_NULL_HANDLE;
     SQLHSTMT Stmt = SQL_NULL_HANDLE;
     bool Connected = false;

@@ -4,7 +4,8 @@
 // disconnects per coupon, and one that holds one connection and one prepared statement for the run. The runs are
 // blocks of BLOCK coupons (50 unless given), alternating, the side FIRST (0-2) going first in the first block. With
 // BLOCK equal to COUNT each side makes one run of the whole count, as an operator's export of that many coupons
-// does. The notes are deleted after each side's run, untimed, so that every run inserts into the same table. The
+// does. The notes are deleted before the first run and after each side's run, untimed, so that every run inserts
+// into the same empty table. The
 // stand-in must hold piece rows with the references BENCH-T-<n>, BENCH-R-<n> and BENCH-H-<n> for n from 0 to COUNT-1;
 // the DFe data file at least COUNT coupons (their ID_ZEVRIK are set to BENCH-T-<n> here).
 //
@@ -40,6 +41,7 @@ int Run(const QStringList& AArgs) {
     double perCouponMs = 0;
     double heldMs = 0;
     qint64 stored[3] = {};
+    raw.ClearNotes();
     for (int first = 0, block = 0; first < count; first += blockSize, ++block) {
         const int last = qMin(count, first + blockSize);
         const auto exportRun = [&] { stored[0] += tool.Export(first, last); };

@@ -140,12 +140,8 @@ if ((windows)); then
   start_standin 1000
   server="127.0.0.1,$(cat "$data/port")"
   dfe=$(winepath -w "$data/export1k.sqlite")
-  # Every run stores a note for each sales document: they go before the next run.
-  clear_notes() {
-    isql -k "DRIVER=FreeTDS;Server=$server;UID=kvora;PWD=kvora;Database=KVORA" -b <<<"delete from MPIECEOLE" >/dev/null
-  }
   # Each side stores the 1000 coupons in one run on one connection, as an operator's export does; three rounds, each
-  # side going first in one of them, the notes cleared after each.
+  # side going first in one of them (the program deletes the notes before its run and after each side's).
   # A single whole run moves by a fifth with the machine's load: the three rounds' sums, each side having gone
   # first, second and third once, are the figure the target is held to.
   rounds() { # label program dfe-file rows-file [runner]
@@ -154,7 +150,6 @@ if ((windows)); then
     for round in 0 1 2; do
       ${5:-} "$2" "$server" kvora kvora KVORA "$3" 1000 1000 "$round" 2>>"$data/bench.log" | tr -d '\r' |
         grep '^ROW|' | sed "s/^ROW|export/ROW|$1export/" >>"$one" || echo "failed: $1export" >&2
-      clear_notes
     done
     cat "$one" >>"$4"
     LC_ALL=C awk -F'|' -v figure="$1export vs one held connection, 3 rounds" '$2 ~ /one held connection$/ {
@@ -171,7 +166,6 @@ if ((windows)); then
   # of its own with Wine's trace of those calls (the raw loops never read it).
   reads=$(WINEDEBUG=trace+iphlpapi wine "$windows_build/bench/bench_export.exe" "$server" kvora kvora KVORA "$dfe" 1000 \
     1000 2>&1 >/dev/null | grep -c 'trace:iphlpapi:Get[A-Za-z]*TcpTable\|trace:iphlpapi:GetTcp6Table' || true)
-  clear_notes
   rounds "" "$build/bench/bench_export" "$data/export1k.sqlite" "$rows"
   stop_standin
   linux_rows=$rows
