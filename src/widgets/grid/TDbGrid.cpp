@@ -138,7 +138,13 @@ void TDbGrid::updateGeometries() {
         if (WidthsPending && horizontalHeader()->count() == Model->columnCount()) {
             AdjustColumnWidths();
         }
+        // The view lays out its scroll bars again on every call, which repaints them whatever changed: a new list
+        // laid out as the one before (the same filter run again, a page of the same size) leaves them alone.
+        if (LaidOut == CurrentLayoutInputs()) {
+            return;
+        }
         QTableView::updateGeometries();
+        LaidOut = CurrentLayoutInputs();
         return;
     }
     // The next list starts from the top left, as it would after the empty grid had been laid out.
@@ -151,11 +157,35 @@ void TDbGrid::updateGeometries() {
             [this] {
                 ClosedLayoutPending = false;
                 if (!ListOpen()) {
+                    LaidOut.reset();
                     QTableView::updateGeometries();
                 }
             },
             Qt::QueuedConnection);
     }
+}
+
+TDbGrid::LayoutInputs TDbGrid::CurrentLayoutInputs() const {
+    const QHeaderView& titles = *horizontalHeader();
+    const QHeaderView& indicator = *verticalHeader();
+    return {size(),
+            viewport()->size(),
+            indicator.count(),
+            titles.count(),
+            indicator.length(),
+            titles.length(),
+            titles.isHidden() ? 0 : titles.sizeHint().height(),
+            indicator.isHidden() ? 0 : indicator.width(),
+            isRightToLeft()};
+}
+
+// Style, font and direction decide sizes the inputs above do not all show.
+void TDbGrid::changeEvent(QEvent* AEvent) {
+    if (AEvent->type() == QEvent::StyleChange || AEvent->type() == QEvent::FontChange ||
+        AEvent->type() == QEvent::LayoutDirectionChange) {
+        LaidOut.reset();
+    }
+    QTableView::changeEvent(AEvent);
 }
 
 // Whole-row selection does not show the current column, so nothing scrolls sideways on its account: only the

@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class TDbQuery;
 
@@ -66,8 +67,24 @@ protected:
     void focusOutEvent(QFocusEvent* AEvent) override;
     void currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) override;
     void updateGeometries() override;
+    void changeEvent(QEvent* AEvent) override;
 
 private:
+    /// What the view's layout of an open list depends on.
+    struct LayoutInputs {
+        QSize Size;
+        QSize Viewport;
+        int Rows = 0;
+        int Columns = 0;
+        int RowsLength = 0;
+        int ColumnsLength = 0;
+        int TitlesHeight = 0;
+        int IndicatorWidth = 0;
+        bool RightToLeft = false;
+        bool operator==(const LayoutInputs&) const = default;
+    };
+    LayoutInputs CurrentLayoutInputs() const;
+
     void ListChanged();
     void FollowCurrentRow(int ARow);
     void AdjustColumnWidths();
@@ -84,6 +101,8 @@ private:
     TDbGridMarks Marks;
     bool Following = false;
     bool ClosedLayoutPending = false;
+    /// The inputs of the last layout of an open list; none once anything else was laid out.
+    std::optional<LayoutInputs> LaidOut;
     bool WidthsPending = true; ///< the columns have not been given their widths since the model was reset
     int WheelRemainder = 0;
     QHash<QString, int> TitleWidths; ///< measured titles, in TitleFont

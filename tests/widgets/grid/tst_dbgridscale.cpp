@@ -27,6 +27,8 @@ private Q_SLOTS:
     void cemMilLinhasAbremSemLerTudo();
     void estouroAoRolarNaoDerruba();
     void modeloPassaNoTestador();
+    void listaNovaRepintaSoOQueMuda_data();
+    void listaNovaRepintaSoOQueMuda();
 
 private:
     std::unique_ptr<TGradeDeTeste> Teste;
@@ -129,6 +131,56 @@ void TstDbGridScale::modeloPassaNoTestador() {
     Teste->Modulo.Desconectar();
     QCOMPARE(Grade->model()->rowCount(), 0);
     QCOMPARE(Grade->model()->columnCount(), 0);
+}
+
+namespace {
+/// Counts the paint events of the widgets it watches.
+class Pinturas : public QObject {
+public:
+    int Total = 0;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override {
+        Total += AEvent->type() == QEvent::Paint;
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+};
+} // namespace
+
+void TstDbGridScale::listaNovaRepintaSoOQueMuda_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("barrasMudam");
+    // The filter run again: the same rows closed and opened again leave the scroll bars as they were.
+    QTest::newRow("mesma lista") << QStringLiteral("select * from tb_nfce") << false;
+    QTest::newRow("lista mais curta") << QStringLiteral("select * from tb_nfce where NUMERO <= 40") << true;
+}
+
+void TstDbGridScale::listaNovaRepintaSoOQueMuda() {
+    QFETCH(QString, sql);
+    QFETCH(bool, barrasMudam);
+    const QString caminho = Teste->CriarArquivo(500);
+    Teste->Abrir(caminho);
+    // The first layout of a shown grid takes more than one pass of the event loop.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QScrollBar* vertical = Grade->verticalScrollBar();
+    QScrollBar* horizontal = Grade->horizontalScrollBar();
+    QVERIFY(vertical->isVisible() && horizontal->isVisible());
+    const int maximo = vertical->maximum();
+    Pinturas barras;
+    Pinturas linhas;
+    vertical->installEventFilter(&barras);
+    horizontal->installEventFilter(&barras);
+    Grade->viewport()->installEventFilter(&linhas);
+
+    // As the filter does: the file's connection closed and opened, the new list opened, all in one go.
+    Teste->Modulo.Desconectar();
+    Teste->Abrir(caminho, sql);
+    QTRY_VERIFY(linhas.Total > 0);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(barras.Total > 0, barrasMudam);
+    // The shorter list has fewer rows below the page: its range is laid out anew.
+    QCOMPARE(vertical->maximum() < maximo, barrasMudam);
+    QCOMPARE(vertical->maximum() == maximo, !barrasMudam);
 }
 
 int main(int argc, char* argv[]) {
