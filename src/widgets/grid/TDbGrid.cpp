@@ -139,8 +139,10 @@ void TDbGrid::updateGeometries() {
             AdjustColumnWidths();
         }
         // The view lays out its scroll bars again on every call, which repaints them whatever changed: a new list
-        // laid out as the one before (the same filter run again, a page of the same size) leaves them alone.
+        // laid out as the one before (the same filter run again, a page of the same size) leaves them alone. It
+        // still gets what the view does besides laying out: the look for more rows to fetch into sight.
         if (LaidOut == CurrentLayoutInputs()) {
+            QAbstractItemView::updateGeometries();
             return;
         }
         QTableView::updateGeometries();

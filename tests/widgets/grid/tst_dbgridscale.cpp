@@ -29,6 +29,7 @@ private Q_SLOTS:
     void modeloPassaNoTestador();
     void listaNovaRepintaSoOQueMuda_data();
     void listaNovaRepintaSoOQueMuda();
+    void listaQueCabeBuscaOResto();
 
 private:
     std::unique_ptr<TGradeDeTeste> Teste;
@@ -181,6 +182,23 @@ void TstDbGridScale::listaNovaRepintaSoOQueMuda() {
     // The shorter list has fewer rows below the page: its range is laid out anew.
     QCOMPARE(vertical->maximum() < maximo, barrasMudam);
     QCOMPARE(vertical->maximum() == maximo, !barrasMudam);
+}
+
+// A list whose first rows all fit in the window, after one of as many rows: it is laid out as that one was, yet its
+// further rows are fetched into the empty room below.
+void TstDbGridScale::listaQueCabeBuscaOResto() {
+    Teste->Janela.resize(780, 1600);
+    const QString caminho = Teste->CriarArquivo(500);
+    Teste->Abrir(caminho, QStringLiteral("select * from tb_nfce where NUMERO <= %1").arg(TDbQuery::BatchSize));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(Grade->model()->rowCount(), TDbQuery::BatchSize);
+    QVERIFY(!Grade->verticalScrollBar()->isVisible());
+
+    Teste->Modulo.Desconectar();
+    Teste->Abrir(caminho);
+    QTRY_VERIFY(Grade->model()->rowCount() > TDbQuery::BatchSize);
+    QTRY_VERIFY(Grade->verticalScrollBar()->isVisible());
 }
 
 int main(int argc, char* argv[]) {
