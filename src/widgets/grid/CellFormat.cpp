@@ -96,14 +96,14 @@ QString DecimalText(qint64 AValue) {
 CellFormat::CellFormat(const QLocale& ALocale)
     : Locale(ALocale), TimeFormat(LongTimeFormat(ALocale)), DecimalPoint(ALocale.decimalPoint()),
       Date(ALocale.dateFormat(QLocale::ShortFormat), CompiledPattern::Of::Date),
-      Time(TimeFormat, CompiledPattern::Of::Time) {
+      Time(TimeFormat, CompiledPattern::Of::Time), DateTime(CompiledPattern::Joined(Date, u" ", Time)) {
     // The compiled patterns stand in for the locale only where they give its very texts (digits included).
     const std::array<QDateTime, 3> samples = {
         QDateTime(QDate(2005, 1, 2), QTime(3, 4, 5), Qt::UTC),
         QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58), Qt::UTC),
         QDateTime(QDate(999, 10, 9), QTime(12, 0, 1), Qt::UTC),
     };
-    Compiled = Date.IsUsable() && Time.IsUsable();
+    Compiled = DateTime.IsUsable();
     for (const QDateTime& sample : samples) {
         Compiled = Compiled && Fast(*TDbMoment::Of(sample)) == Slow(sample);
     }
@@ -214,15 +214,12 @@ QString CellFormat::VariantText(const TDbFieldDef& ADef, const QVariant& AValue)
 QString CellFormat::Fast(const TDbMoment& AMoment) const {
     const CompiledPattern::Moment moment{AMoment.Year, AMoment.Month,  AMoment.Day,
                                          AMoment.Hour, AMoment.Minute, AMoment.Second};
+    const bool midnight = AMoment.Hour == 0 && AMoment.Minute == 0 && AMoment.Second == 0 && AMoment.Millisecond == 0;
+    const CompiledPattern& pattern = midnight ? Date : DateTime;
     // Written in place into room for the longest text, then cut to what was written.
-    QString text(Date.MaxLength() + 1 + Time.MaxLength(), Qt::Uninitialized);
+    QString text(pattern.MaxLength(), Qt::Uninitialized);
     char16_t* const start = reinterpret_cast<char16_t*>(text.data());
-    char16_t* end = Date.Write(start, moment);
-    if (AMoment.Hour != 0 || AMoment.Minute != 0 || AMoment.Second != 0 || AMoment.Millisecond != 0) {
-        *end++ = u' ';
-        end = Time.Write(end, moment);
-    }
-    text.truncate(end - start);
+    text.truncate(pattern.Write(start, moment) - start);
     return text;
 }
 

@@ -36,5 +36,6 @@ private:
     QString DecimalPoint;
     CompiledPattern Date;
     CompiledPattern Time;
+    CompiledPattern DateTime; ///< Date, a blank and Time
     bool Compiled = false;
 };

@@ -1,24 +1,31 @@
 #include "widgets/grid/CompiledPattern.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 
-int FieldValue(char AField, int AWidth, const CompiledPattern::Moment& AMoment) {
+int CompiledPattern::Moment::*MemberOf(char AField) {
     switch (AField) {
     case 'd':
-        return AMoment.Day;
+        return &CompiledPattern::Moment::Day;
     case 'M':
-        return AMoment.Month;
+        return &CompiledPattern::Moment::Month;
     case 'y':
-        return AWidth == 2 ? AMoment.Year % 100 : AMoment.Year;
+        return &CompiledPattern::Moment::Year;
     case 'H':
-        return AMoment.Hour;
+        return &CompiledPattern::Moment::Hour;
     case 'm':
-        return AMoment.Minute;
+        return &CompiledPattern::Moment::Minute;
     default:
-        return AMoment.Second;
+        return &CompiledPattern::Moment::Second;
     }
+}
+
+int FieldValue(char AField, int AWidth, const CompiledPattern::Moment& AMoment) {
+    const int value = AMoment.*MemberOf(AField);
+    return AField == 'y' && AWidth == 2 ? value % 100 : value;
 }
 
 char16_t* WriteNumber(char16_t* AOut, int AValue, int AWidth) {
@@ -37,10 +44,19 @@ char16_t* WriteNumber(char16_t* AOut, int AValue, int AWidth) {
     return end;
 }
 
+/// The two digits of 00 to 99, a pair to a number: a field is written with one copy instead of a division.
+constexpr std::array<char16_t, 200> DigitPairs = [] {
+    std::array<char16_t, 200> pairs{};
+    for (std::size_t n = 0; n < 100; ++n) {
+        pairs[2 * n] = char16_t(u'0' + n / 10);
+        pairs[2 * n + 1] = char16_t(u'0' + n % 10);
+    }
+    return pairs;
+}();
+
 /// Two digits of AValue (0 to 99).
 void WritePair(char16_t* AOut, int AValue) {
-    AOut[0] = char16_t(u'0' + AValue / 10);
-    AOut[1] = char16_t(u'0' + AValue % 10);
+    std::memcpy(AOut, &DigitPairs[std::size_t(2 * AValue)], 2 * sizeof(char16_t));
 }
 
 } // namespace
@@ -64,18 +80,37 @@ CompiledPattern::CompiledPattern(QStringView APattern, Of AOf) {
     MakeFixed();
 }
 
+CompiledPattern CompiledPattern::Joined(const CompiledPattern& AFirst, QStringView ASeparator,
+                                        const CompiledPattern& ASecond) {
+    CompiledPattern joined;
+    joined.Parts = AFirst.Parts;
+    joined.AddLiteral(ASeparator);
+    for (const Part& part : ASecond.Parts) {
+        if (part.Field == 0) {
+            joined.AddLiteral(part.Literal);
+        } else {
+            joined.Parts.push_back(part);
+        }
+    }
+    joined.Longest = AFirst.Longest + ASeparator.size() + ASecond.Longest;
+    joined.Usable = AFirst.Usable && ASecond.Usable;
+    if (joined.Usable) {
+        joined.MakeFixed();
+    }
+    return joined;
+}
+
 char16_t* CompiledPattern::Write(char16_t* AOut, const Moment& AMoment) const {
     if (!Fixed.empty()) {
-        std::copy(Fixed.begin(), Fixed.end(), AOut);
+        std::memcpy(AOut, Fixed.data(), Fixed.size() * sizeof(char16_t));
         for (const FixedField& field : FixedFields) {
-            const int value = FieldValue(field.Field, field.Width, AMoment);
+            const int value = AMoment.*field.Member;
             char16_t* at = AOut + field.Offset;
-            if (field.Width == 4) {
+            if (field.Year4) {
                 WritePair(at, value / 100);
-                WritePair(at + 2, value % 100);
-            } else {
-                WritePair(at, value);
+                at += 2;
             }
+            WritePair(at, value % 100);
         }
         return AOut + Fixed.size();
     }
@@ -125,7 +160,7 @@ void CompiledPattern::MakeFixed() {
             const auto* text = reinterpret_cast<const char16_t*>(part.Literal.constData());
             Fixed.insert(Fixed.end(), text, text + part.Literal.size());
         } else {
-            FixedFields.push_back({part.Field, part.Width, qsizetype(Fixed.size())});
+            FixedFields.push_back({MemberOf(part.Field), part.Width == 4, qsizetype(Fixed.size())});
             Fixed.insert(Fixed.end(), std::size_t(part.Width), u'0');
         }
     }

@@ -13,6 +13,9 @@ public:
     enum class Of { Date, Time };
 
     CompiledPattern(QStringView APattern, Of AOf);
+    /// AFirst, ASeparator and ASecond as one pattern (a date and a time written in one go); usable when both are.
+    static CompiledPattern Joined(const CompiledPattern& AFirst, QStringView ASeparator,
+                                  const CompiledPattern& ASecond);
 
     /// False when the pattern holds anything but the plain numeric fields and literals.
     bool IsUsable() const { return Usable; }
@@ -34,11 +37,12 @@ private:
         QString Literal;
     };
     struct FixedField {
-        char Field;
-        int Width;
-        qsizetype Offset; ///< where its digits go in Fixed
+        int Moment::*Member; ///< the moment's field written here
+        bool Year4;          ///< four digits (the year), else the two lowest
+        qsizetype Offset;    ///< where its digits go in Fixed
     };
 
+    CompiledPattern() = default;
     bool AddField(char AField, int ARepeat, Of AOf);
     void AddLiteral(QStringView AText);
     void MakeFixed();

@@ -11,6 +11,8 @@ private Q_SLOTS:
     void writesWhatTheCalendarWrites_data();
     void writesWhatTheCalendarWrites();
     void refusesWhatItCannotWrite();
+    void joinedWritesDateAndTimeInOneGo_data();
+    void joinedWritesDateAndTimeInOneGo();
 };
 
 void TestCompiledPattern::writesWhatTheCalendarWrites_data() {
@@ -54,6 +56,40 @@ void TestCompiledPattern::refusesWhatItCannotWrite() {
             !CompiledPattern(QString::fromLatin1(pattern), date ? CompiledPattern::Of::Date : CompiledPattern::Of::Time)
                  .IsUsable(),
             pattern);
+    }
+}
+
+void TestCompiledPattern::joinedWritesDateAndTimeInOneGo_data() {
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("larguras fixas") << QStringLiteral("dd/MM/yyyy") << QStringLiteral("HH:mm:ss") << true;
+    QTest::newRow("larguras variaveis") << QStringLiteral("d/M/yy") << QStringLiteral("h.m.s") << true;
+    QTest::newRow("hora que o locale escreve") << QStringLiteral("dd/MM/yyyy") << QStringLiteral("h:mm AP") << false;
+}
+
+// A joined pattern writes what its two halves write with the separator between them, fields and literals of the
+// second in their places.
+void TestCompiledPattern::joinedWritesDateAndTimeInOneGo() {
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(bool, usable);
+    const CompiledPattern joined = CompiledPattern::Joined(CompiledPattern(date, CompiledPattern::Of::Date), u" - ",
+                                                           CompiledPattern(time, CompiledPattern::Of::Time));
+    QCOMPARE(joined.IsUsable(), usable);
+    if (!usable) {
+        return;
+    }
+    for (const QDateTime& moment :
+         {QDateTime(QDate(2024, 3, 1), QTime(8, 0, 23)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+          QDateTime(QDate(7, 1, 2), QTime(0, 0, 0))}) {
+        const CompiledPattern::Moment fields{moment.date().year(), moment.date().month(),  moment.date().day(),
+                                             moment.time().hour(), moment.time().minute(), moment.time().second()};
+        std::vector<char16_t> room(std::size_t(joined.MaxLength()), u'#');
+        const char16_t* end = joined.Write(room.data(), fields);
+        QVERIFY(end - room.data() <= joined.MaxLength());
+        QCOMPARE(QString::fromUtf16(room.data(), end - room.data()),
+                 moment.date().toString(date) + QStringLiteral(" - ") + moment.time().toString(time));
     }
 }
 
