@@ -16,7 +16,7 @@ private slots:
 };
 
 // The connection asks for a 10,000-page cache (about 40 MiB); a scan that passes over 30 MiB of rows before its
-// first match must not keep them all.
+// first match keeps about the engine's default cache (2 MiB) of them.
 void TestSqliteMemory::scanOfLargeFileStaysWithinHeapLimit() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -39,7 +39,7 @@ void TestSqliteMemory::scanOfLargeFileStaysWithinHeapLimit() {
     query.Open(QStringLiteral("select k from t where k > 9990"));
     QCOMPARE(query.FieldByIndex(0).AsInteger(), 9991);
     QCOMPARE(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &peak, 0), SQLITE_OK);
-    QVERIFY2(peak < (sqlite3_int64(12) << 20), qPrintable(QStringLiteral("peak of %1 bytes").arg(peak)));
+    QVERIFY2(peak < (sqlite3_int64(4) << 20), qPrintable(QStringLiteral("peak of %1 bytes").arg(peak)));
 }
 
 QTEST_GUILESS_MAIN(TestSqliteMemory)

@@ -17,9 +17,11 @@ QString ParamValue(const QStringList& AParams, QStringView AKey) {
 }
 
 /// The engine's memory for all connections of the process, past which it recycles its own page cache instead of
-/// growing it. Without it, cache_size = 10000 lets a scan of a large file fill about 40 MiB of fresh pages on every
-/// open, only to hand them back at the close; the pragma itself stays as every open must issue it.
-constexpr sqlite3_int64 SoftHeapLimit = sqlite3_int64(8) << 20;
+/// growing it: about the engine's default cache. Without it, cache_size = 10000 lets a scan of a large file fill about
+/// 40 MiB of fresh pages on every open, only to hand them back at the close; and the larger the cache a scan cycles
+/// through, the less of it is still in the processor's caches when a page is read into it again (a scan of the year
+/// file took 3% longer with 8 MiB than with 2). The pragma itself stays, as every open must issue it.
+constexpr sqlite3_int64 SoftHeapLimit = sqlite3_int64(2) << 20;
 
 } // namespace
 
