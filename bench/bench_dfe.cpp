@@ -7,6 +7,8 @@
 //   bench_dfe walk     FILE FIRST LAST SIZE FIGURE TARGET [REPS]   filter and walk every row, warm (one process)
 //   bench_dfe walknomutex FILE FIRST LAST SIZE FIGURE TARGET [REPS]  the same, the raw side opening the file
 //                                                                 without the engine's locking, as the tool does
+//   bench_dfe walkcells FILE FIRST LAST SIZE FIGURE TARGET [REPS]    the walk, the tool reading every cell without
+//                                                                 making its text: what the texts cost
 //   bench_dfe coldwalk FILE FIRST LAST SIZE TARGET [PROCESSES]     the first walk of fresh processes
 //   bench_dfe memory   FILE FIRST LAST SIZE XMLBYTES LIMIT         peak resident of a fresh process over the walk
 //   bench_dfe walkonce|walkpeak FILE FIRST LAST SIZE tool|raw      one child run of coldwalk / memory
@@ -100,9 +102,12 @@ qint64 RawRead(const Args& AArgs, int ARows, bool AToolPragmas = false, RawOpen 
     return bytes;
 }
 
-/// Walks the open list from its first row until Eof, reading every value and making its cell text as the grid does
-/// (with the cell formats of the system locale, made once per list).
-qint64 ToolWalk() {
+/// What the walk makes of each cell: its text as the grid does, or nothing past reading it.
+enum class CellUse { Text, ReadOnly };
+
+/// Walks the open list from its first row until Eof, reading every value and, with CellUse::Text, making its cell
+/// text as the grid does (with the cell formats of the system locale, made once per list).
+qint64 ToolWalk(CellUse AUse) {
     TDbQuery& query = *dtmConexaoLocal->qryDocumentosEmitidos;
     const CellFormat format(QLocale::system());
     const QList<TDbFieldDef> fields = query.Fields();
@@ -110,7 +115,8 @@ qint64 ToolWalk() {
     for (query.First(); !query.Eof(); query.Next()) {
         const int row = query.RecNo();
         for (int f = 0; f < fields.size(); ++f) {
-            characters += format.Text(fields[f], query.CellAt(row, f)).size();
+            const RowCell cell = query.CellAt(row, f);
+            characters += AUse == CellUse::Text ? format.Text(fields[f], cell).size() : cell.Size();
         }
     }
     return characters;
@@ -118,10 +124,11 @@ qint64 ToolWalk() {
 
 /// One side of a walk over the period (the filter, then every row) in this process: "tool" or "raw".
 std::function<void()> WalkSide(const Args& AArgs, const QString& ASide) {
-    if (ASide == QLatin1String("tool")) {
-        return [&AArgs] {
+    if (ASide == QLatin1String("tool") || ASide == QLatin1String("toolcells")) {
+        const CellUse use = ASide == QLatin1String("tool") ? CellUse::Text : CellUse::ReadOnly;
+        return [&AArgs, use] {
             ToolFilter(AArgs);
-            ToolWalk();
+            ToolWalk(use);
         };
     }
     if (ASide == QLatin1String("raw")) {
@@ -130,7 +137,7 @@ std::function<void()> WalkSide(const Args& AArgs, const QString& ASide) {
     if (ASide == QLatin1String("rawnomutex")) {
         return [&AArgs] { RawRead(AArgs, -1, false, RawOpen::NoMutex); };
     }
-    throw std::runtime_error("side must be tool or raw");
+    throw std::runtime_error("side must be tool, toolcells, raw or rawnomutex");
 }
 
 /// Medians over AProcesses fresh processes per side, alternating, each running the child mode AMode on the file.
@@ -180,10 +187,12 @@ int Run(const QStringList& AArgv) {
         };
         const Bench::Pair pair = Bench::Alternate(reps, tool, [&] { RawRead(args, rowsRead); });
         Bench::PrintRow(AArgv.value(6), args.Size, pair.ToolMs, pair.RawMs, QStringLiteral("ms"), target);
-    } else if (mode == QLatin1String("walk") || mode == QLatin1String("walknomutex")) {
-        const QString raw = mode == QLatin1String("walk") ? QStringLiteral("raw") : QStringLiteral("rawnomutex");
-        const Bench::Pair pair = Bench::Alternate(AArgv.value(8, QStringLiteral("5")).toInt(),
-                                                  WalkSide(args, QStringLiteral("tool")), WalkSide(args, raw));
+    } else if (mode == QLatin1String("walk") || mode == QLatin1String("walknomutex") ||
+               mode == QLatin1String("walkcells")) {
+        const QString raw = mode == QLatin1String("walknomutex") ? QStringLiteral("rawnomutex") : QStringLiteral("raw");
+        const QString tool = mode == QLatin1String("walkcells") ? QStringLiteral("toolcells") : QStringLiteral("tool");
+        const Bench::Pair pair =
+            Bench::Alternate(AArgv.value(8, QStringLiteral("5")).toInt(), WalkSide(args, tool), WalkSide(args, raw));
         Bench::PrintRow(AArgv.value(6), args.Size, pair.ToolMs, pair.RawMs, QStringLiteral("ms"),
                         AArgv.value(7).toDouble());
     } else if (mode == QLatin1String("coldwalk")) {

@@ -127,6 +127,10 @@ file_rows() { # folder suffix runner path-converter
   run $runner "$dfe" walknomutex "$month100k" 2024-03-01 2024-03-31 100k "walk, raw without engine locking" 0 9
   ((quick)) || run $runner "$dfe" walknomutex "$year1m" 2024-01-01 2024-12-31 1M \
     "growth, raw without engine locking" 0 3
+  # What the cells' texts cost: the same walk, the tool reading every cell without making its text.
+  run $runner "$dfe" walkcells "$month100k" 2024-03-01 2024-03-31 100k "walk, cells read, no texts made" 0 9
+  ((quick)) || run $runner "$dfe" walkcells "$year1m" 2024-01-01 2024-12-31 1M \
+    "growth, cells read, no texts made" 0 3
   run $runner "$startup" compare 20
 }
 
