@@ -11,7 +11,7 @@
 //                                                                 making its text: what the texts cost
 //   bench_dfe coldwalk FILE FIRST LAST SIZE TARGET [PROCESSES]     the first walk of fresh processes
 //   bench_dfe memory   FILE FIRST LAST SIZE XMLBYTES LIMIT         peak resident of a fresh process over the walk
-//   bench_dfe walkonce|walkpeak FILE FIRST LAST SIZE tool|raw      one child run of coldwalk / memory
+//   bench_dfe walkonce|walkpeak FILE FIRST LAST SIZE SIDE          one child run of coldwalk / memory
 
 #include "BenchSupport.h"
 
@@ -122,7 +122,8 @@ qint64 ToolWalk(CellUse AUse) {
     return characters;
 }
 
-/// One side of a walk over the period (the filter, then every row) in this process: "tool" or "raw".
+/// One side of a walk over the period (the filter, then every row) in this process: "tool", "toolcells", "raw" or
+/// "rawnomutex".
 std::function<void()> WalkSide(const Args& AArgs, const QString& ASide) {
     if (ASide == QLatin1String("tool") || ASide == QLatin1String("toolcells")) {
         const CellUse use = ASide == QLatin1String("tool") ? CellUse::Text : CellUse::ReadOnly;

@@ -96,7 +96,7 @@ QString DecimalText(qint64 AValue) {
 CellFormat::CellFormat(const QLocale& ALocale)
     : Locale(ALocale), TimeFormat(LongTimeFormat(ALocale)), DecimalPoint(ALocale.decimalPoint()),
       Date(ALocale.dateFormat(QLocale::ShortFormat), CompiledPattern::Of::Date),
-      Time(TimeFormat, CompiledPattern::Of::Time), DateTime(CompiledPattern::Joined(Date, u" ", Time)) {
+      DateTime(CompiledPattern::Joined(Date, u" ", CompiledPattern(TimeFormat, CompiledPattern::Of::Time))) {
     // The compiled patterns stand in for the locale only where they give its very texts (digits included).
     const std::array<QDateTime, 3> samples = {
         QDateTime(QDate(2005, 1, 2), QTime(3, 4, 5), Qt::UTC),

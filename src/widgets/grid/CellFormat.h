@@ -35,7 +35,6 @@ private:
     QString TimeFormat;
     QString DecimalPoint;
     CompiledPattern Date;
-    CompiledPattern Time;
-    CompiledPattern DateTime; ///< Date, a blank and Time
+    CompiledPattern DateTime; ///< Date, a blank and the long time
     bool Compiled = false;
 };
