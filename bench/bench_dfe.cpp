@@ -106,17 +106,24 @@ qint64 RawRead(const Args& AArgs, int ARows, bool AToolPragmas = false, RawOpen 
 enum class CellUse { Text, ReadOnly };
 
 /// Walks the open list from its first row until Eof, reading every value and, with CellUse::Text, making its cell
-/// text as the grid does (with the cell formats of the system locale, made once per list).
+/// text as the grid does (with the cell formats of the system locale, made once per list, each row's texts written
+/// into those of the row before).
 qint64 ToolWalk(CellUse AUse) {
     TDbQuery& query = *dtmConexaoLocal->qryDocumentosEmitidos;
     const CellFormat format(QLocale::system());
     const QList<TDbFieldDef> fields = query.Fields();
+    QList<QString> texts(fields.size());
     qint64 characters = 0;
     for (query.First(); !query.Eof(); query.Next()) {
         const int row = query.RecNo();
         for (int f = 0; f < fields.size(); ++f) {
             const RowCell cell = query.CellAt(row, f);
-            characters += AUse == CellUse::Text ? format.Text(fields[f], cell).size() : cell.Size();
+            if (AUse == CellUse::Text) {
+                format.Write(fields[f], cell, texts[f]);
+                characters += texts[f].size();
+            } else {
+                characters += cell.Size();
+            }
         }
     }
     return characters;

@@ -47,31 +47,74 @@ constexpr std::array<char16_t, 128> AsciiCharacters = [] {
     return characters;
 }();
 
-// Flag, series and status columns repeat the same short texts on every row: those texts point into the tables
-// above instead of each being allocated, and copying them costs nothing either.
-QString SharedNumberText(int AValue) {
-    const int digits = AValue < 10 ? 1 : AValue < 100 ? 2 : 3;
-    return QString::fromRawData(reinterpret_cast<const QChar*>(&NumberDigits[std::size_t(3 * AValue + 3 - digits)]),
-                                digits);
+/// Flag, series and status columns repeat the same short texts on every row: those texts point into the tables above
+/// instead of each being allocated, and copying them costs neither an allocation nor a count.
+struct SharedTexts {
+    std::array<QString, SharedNumbers> Numbers;
+    std::array<QString, AsciiCharacters.size()> Ascii;
+
+    static const SharedTexts& Get() {
+        static const SharedTexts texts;
+        return texts;
+    }
+
+private:
+    SharedTexts() {
+        for (int n = 0; n < SharedNumbers; ++n) {
+            const int digits = n < 10 ? 1 : n < 100 ? 2 : 3;
+            Numbers[std::size_t(n)] = QString::fromRawData(
+                reinterpret_cast<const QChar*>(&NumberDigits[std::size_t(3 * n + 3 - digits)]), digits);
+        }
+        for (std::size_t c = 0; c < Ascii.size(); ++c) {
+            Ascii[c] = QString::fromRawData(reinterpret_cast<const QChar*>(&AsciiCharacters[c]), 1);
+        }
+    }
+};
+
+/// Room for ASize characters in AText, its own reused where no one else holds it; the caller cuts it to what it
+/// wrote (Cut), which keeps the room.
+char16_t* Room(QString& AText, qsizetype ASize) {
+    if (!AText.isDetached()) {
+        // A text someone else holds (or a static one) is let go rather than copied into new room, as resize would.
+        AText = QString();
+        AText.resize(ASize);
+    } else if (AText.size() != ASize) {
+        AText.resize(ASize);
+    }
+    return reinterpret_cast<char16_t*>(AText.data());
+}
+
+/// Cuts AText, written from AStart, at AEnd.
+void Cut(QString& AText, const char16_t* AStart, const char16_t* AEnd) {
+    if (AEnd - AStart != AText.size()) {
+        AText.resize(AEnd - AStart);
+    }
 }
 
 /// The text of a cell holding text: shared for one ASCII character.
-QString CellString(const RowCell& ACell) {
+void WriteString(const RowCell& ACell, QString& AText) {
     if (ACell.Size() == 1) {
         const unsigned code = ACell.Kind() == RowCell::TKind::Ascii
                                   ? static_cast<unsigned char>(ACell.Data()[0])
                                   : unsigned(reinterpret_cast<const char16_t*>(ACell.Data())[0]);
         if (code < AsciiCharacters.size()) {
-            return QString::fromRawData(reinterpret_cast<const QChar*>(&AsciiCharacters[code]), 1);
+            AText = SharedTexts::Get().Ascii[code];
+            return;
         }
     }
-    return ACell.String();
+    if (ACell.Kind() == RowCell::TKind::Ascii) {
+        // Converted into AText's own room when it is the only holder of enough.
+        AText = QLatin1StringView(ACell.Data(), ACell.Size());
+    } else {
+        std::copy_n(reinterpret_cast<const char16_t*>(ACell.Data()), ACell.Size(), Room(AText, ACell.Size()));
+    }
 }
 
 /// QString::number for an integer, without its general number formatting (measurably faster over a walk).
-QString DecimalText(qint64 AValue) {
+void WriteDecimal(qint64 AValue, QString& AText) {
     if (AValue >= 0 && AValue < SharedNumbers) {
-        return SharedNumberText(int(AValue));
+        AText = SharedTexts::Get().Numbers[std::size_t(AValue)];
+        return;
     }
     std::array<char16_t, 24> digits{};
     std::size_t count = 0;
@@ -83,12 +126,10 @@ QString DecimalText(qint64 AValue) {
     if (AValue < 0) {
         digits[count++] = u'-';
     }
-    QString text(qsizetype(count), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = Room(AText, qsizetype(count));
     for (std::size_t i = 0; i < count; ++i) {
         out[i] = digits[count - 1 - i];
     }
-    return text;
 }
 
 } // namespace
@@ -105,59 +146,76 @@ CellFormat::CellFormat(const QLocale& ALocale)
     };
     Compiled = DateTime.IsUsable();
     for (const QDateTime& sample : samples) {
-        Compiled = Compiled && Fast(*TDbMoment::Of(sample)) == Slow(sample);
+        QString fast;
+        if (Compiled) {
+            Fast(*TDbMoment::Of(sample), fast);
+            Compiled = fast == Slow(sample);
+        }
     }
 }
 
-QString CellFormat::Text(const TDbFieldDef& ADef, const RowCell& ACell) const {
+void CellFormat::Write(const TDbFieldDef& ADef, const RowCell& ACell, QString& AText) const {
     if (ADef.Kind == TDbFieldKind::Blob) {
-        return ACell.IsNull() ? QStringLiteral("(Blob)") : QStringLiteral("(BLOB)");
+        AText = ACell.IsNull() ? QStringLiteral("(Blob)") : QStringLiteral("(BLOB)");
+        return;
     }
     switch (ADef.Kind) {
     case TDbFieldKind::SQLTimeStamp:
-        return ACell.Kind() == RowCell::TKind::Moment ? MomentText(ACell.MomentValue())
-                                                      : VariantText(ADef, ACell.Value());
+        if (ACell.Kind() == RowCell::TKind::Moment) {
+            WriteMoment(ACell.MomentValue(), AText);
+        } else {
+            AText = VariantText(ADef, ACell.Value());
+        }
+        return;
     case TDbFieldKind::Float:
     case TDbFieldKind::BCD:
-        return ACell.Kind() == RowCell::TKind::Real ? RealText(ACell.RealValue()) : VariantText(ADef, ACell.Value());
+        if (ACell.Kind() == RowCell::TKind::Real) {
+            WriteReal(ACell.RealValue(), AText);
+        } else {
+            AText = VariantText(ADef, ACell.Value());
+        }
+        return;
     default:
         break;
     }
     switch (ACell.Kind()) {
     case RowCell::TKind::Null:
-        return {};
+        AText.clear();
+        return;
     case RowCell::TKind::Ascii:
     case RowCell::TKind::Utf16:
-        return CellString(ACell);
+        WriteString(ACell, AText);
+        return;
     case RowCell::TKind::Integer:
     case RowCell::TKind::LargeInt:
         // The integers straight, without the general number formatting.
-        return DecimalText(ACell.Integer());
+        WriteDecimal(ACell.Integer(), AText);
+        return;
     default:
-        return VariantText(ADef, ACell.Value());
+        AText = VariantText(ADef, ACell.Value());
+        return;
     }
 }
 
 /// General number format: up to 15 significant digits, no trailing zeros, no thousands separator.
-QString CellFormat::RealText(double AValue) const {
-    if (std::optional<QString> text = CentsText(AValue)) {
-        return *text;
+void CellFormat::WriteReal(double AValue, QString& AText) const {
+    if (WriteCents(AValue, AText)) {
+        return;
     }
-    QString text = QString::number(AValue, 'g', 15);
-    text.replace(QLatin1Char('.'), DecimalPoint);
-    return text;
+    AText = QString::number(AValue, 'g', 15);
+    AText.replace(QLatin1Char('.'), DecimalPoint);
 }
 
 /// The same text for a value that is a whole number of hundredths (amounts of money, whole numbers) with at most
-/// 15 digits, written straight: such a decimal is the one its double gives back at 15 significant digits. None
-/// for any other value.
-std::optional<QString> CellFormat::CentsText(double AValue) const {
+/// 15 digits, written straight: such a decimal is the one its double gives back at 15 significant digits. False,
+/// and AText untouched, for any other value.
+bool CellFormat::WriteCents(double AValue, QString& AText) const {
     if (!(std::fabs(AValue) < 1e13) || (AValue == 0 && std::signbit(AValue))) {
-        return std::nullopt;
+        return false;
     }
     const qint64 cents = std::llround(AValue * 100);
     if (double(cents) / 100 != AValue) {
-        return std::nullopt;
+        return false;
     }
     // The digits of the hundredths, at least three so that the whole part has one.
     std::array<char16_t, 24> digits{};
@@ -166,31 +224,32 @@ std::optional<QString> CellFormat::CentsText(double AValue) const {
         digits[count++] = char16_t(u'0' + rest % 10);
     }
     // Sign, whole part, decimal point and the hundredths without trailing zeros, written in place.
-    QString text(qsizetype(count) + 1 + DecimalPoint.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    char16_t* const start = out;
+    const qsizetype hundredths = digits[0] != u'0' ? 2 : digits[1] != u'0' ? 1 : 0;
+    const qsizetype size =
+        (cents < 0 ? 1 : 0) + qsizetype(count) - 2 + (hundredths ? DecimalPoint.size() + hundredths : 0);
+    char16_t* out = Room(AText, size);
     if (cents < 0) {
         *out++ = u'-';
     }
     for (std::size_t i = count; i > 2; --i) {
         *out++ = digits[i - 1];
     }
-    if (digits[1] != u'0' || digits[0] != u'0') {
+    if (hundredths) {
         out = std::copy_n(reinterpret_cast<const char16_t*>(DecimalPoint.constData()), DecimalPoint.size(), out);
         *out++ = digits[1];
-        if (digits[0] != u'0') {
-            *out++ = digits[0];
+        if (hundredths == 2) {
+            *out = digits[0];
         }
     }
-    text.truncate(out - start);
-    return text;
+    return true;
 }
 
-QString CellFormat::MomentText(const TDbMoment& AMoment) const {
+void CellFormat::WriteMoment(const TDbMoment& AMoment, QString& AText) const {
     if (Compiled && AMoment.Year >= 1 && AMoment.Year <= 9999) {
-        return Fast(AMoment);
+        Fast(AMoment, AText);
+    } else {
+        AText = Slow(AMoment.ToDateTime());
     }
-    return Slow(AMoment.ToDateTime());
 }
 
 /// A value of a kind the cells do not have (a back end's own type): through the variant's conversions.
@@ -202,8 +261,11 @@ QString CellFormat::VariantText(const TDbFieldDef& ADef, const QVariant& AValue)
     case TDbFieldKind::SQLTimeStamp:
         return Slow(AValue.toDateTime());
     case TDbFieldKind::Float:
-    case TDbFieldKind::BCD:
-        return RealText(AValue.toDouble());
+    case TDbFieldKind::BCD: {
+        QString text;
+        WriteReal(AValue.toDouble(), text);
+        return text;
+    }
     default:
         return AValue.toString();
     }
@@ -211,16 +273,14 @@ QString CellFormat::VariantText(const TDbFieldDef& ADef, const QVariant& AValue)
 
 /// The regional short date, a blank and the regional long time; no time at exactly midnight. The year from 1 to
 /// 9999.
-QString CellFormat::Fast(const TDbMoment& AMoment) const {
+void CellFormat::Fast(const TDbMoment& AMoment, QString& AText) const {
     const CompiledPattern::Moment moment{AMoment.Year, AMoment.Month,  AMoment.Day,
                                          AMoment.Hour, AMoment.Minute, AMoment.Second};
     const bool midnight = AMoment.Hour == 0 && AMoment.Minute == 0 && AMoment.Second == 0 && AMoment.Millisecond == 0;
     const CompiledPattern& pattern = midnight ? Date : DateTime;
     // Written in place into room for the longest text, then cut to what was written.
-    QString text(pattern.MaxLength(), Qt::Uninitialized);
-    char16_t* const start = reinterpret_cast<char16_t*>(text.data());
-    text.truncate(pattern.Write(start, moment) - start);
-    return text;
+    char16_t* const start = Room(AText, pattern.MaxLength());
+    Cut(AText, start, pattern.Write(start, moment));
 }
 
 QString CellFormat::Slow(const QDateTime& AMoment) const {

@@ -6,8 +6,6 @@
 #include <QLocale>
 #include <QString>
 
-#include <optional>
-
 class QDateTime;
 class QVariant;
 class RowCell;
@@ -21,14 +19,22 @@ public:
 
     /// The text of ACell, a value of a field of kind ADef: the regional short date and long time, the general number
     /// format with the regional decimal point, integers and text as they are, "(BLOB)" for binary.
-    QString Text(const TDbFieldDef& ADef, const RowCell& ACell) const;
+    QString Text(const TDbFieldDef& ADef, const RowCell& ACell) const {
+        QString text;
+        Write(ADef, ACell, text);
+        return text;
+    }
+    /// The same text written into AText, in the room AText holds where it is the only holder of enough: a grid that
+    /// keeps its rows' texts writes the next rows' into them instead of allocating one text per cell. Copies of
+    /// AText that others hold keep their text.
+    void Write(const TDbFieldDef& ADef, const RowCell& ACell, QString& AText) const;
 
 private:
-    QString RealText(double AValue) const;
-    std::optional<QString> CentsText(double AValue) const;
-    QString MomentText(const TDbMoment& AMoment) const;
+    void WriteReal(double AValue, QString& AText) const;
+    bool WriteCents(double AValue, QString& AText) const;
+    void WriteMoment(const TDbMoment& AMoment, QString& AText) const;
     QString VariantText(const TDbFieldDef& ADef, const QVariant& AValue) const;
-    QString Fast(const TDbMoment& AMoment) const;
+    void Fast(const TDbMoment& AMoment, QString& AText) const;
     QString Slow(const QDateTime& AMoment) const;
 
     QLocale Locale;

@@ -126,12 +126,13 @@ QVariant TDbGridModel::data(const QModelIndex& AIndex, int ARole) const {
 const QString& TDbGridModel::ShownText(int ARow, int AColumn) const {
     ShownRow& shown = Recent[std::size_t(ARow % ShownRows)];
     if (shown.Row != ARow) {
+        // The place's texts keep their room for the new row's texts.
         shown.Row = ARow;
-        shown.Texts.fill(QString(), Fields.size());
+        shown.Texts.resize(Fields.size());
         shown.Made.fill(false, Fields.size());
     }
     if (!shown.Made[AColumn]) {
-        shown.Texts[AColumn] = Format->Text(Fields.at(AColumn), Query->CellAt(ARow, AColumn));
+        Format->Write(Fields.at(AColumn), Query->CellAt(ARow, AColumn), shown.Texts[AColumn]);
         shown.Made[AColumn] = true;
     }
     return shown.Texts[AColumn];

@@ -62,7 +62,8 @@ private:
     /// The formats of the system locale as of the last opening.
     std::shared_ptr<const CellFormat> Format;
 
-    /// The texts of a row shown lately: painting it again formats none of its cells again.
+    /// The texts of a row shown lately: painting it again formats none of its cells again, and the next row to take
+    /// its place writes its texts into theirs.
     struct ShownRow {
         int Row = -1;
         QList<QString> Texts;

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void decimalsAsTheGeneralFormat_data();
     void decimalsAsTheGeneralFormat();
     void smallNumbersAndSingleCharacters();
+    void writingOverTheTextsOfAnotherRow();
 };
 
 namespace {
@@ -174,6 +175,58 @@ void TestDbGridModel::smallNumbersAndSingleCharacters() {
     QCOMPARE(CellText(Def(TDbFieldKind::String), QStringLiteral("N"), locale), QStringLiteral("N"));
     QCOMPARE(changed, QStringLiteral("X"));
     QCOMPARE(flag, QStringLiteral("N!"));
+}
+
+// The grid writes a row's texts over those of the row that had its place: every text must come out whole whatever
+// the place held before (longer, shorter, shared, null), and a copy that someone still holds must keep its own.
+void TestDbGridModel::writingOverTheTextsOfAnotherRow() {
+    const QLocale locale(QStringLiteral("pt_BR"));
+    const CellFormat format(locale);
+    const QByteArray key("35240112345678000195650010000010011965839432");
+    const QByteArray reason("Autorizado o uso da NF-e");
+    const char16_t accented[] = u"P\u00e3o de queijo";
+    const QList<std::pair<TDbFieldDef, RowCell>> cells = {
+        {Def(TDbFieldKind::String), RowCell::Text(RowCell::TKind::Ascii, key.constData(), key.size())},
+        {Def(TDbFieldKind::LargeInt), RowCell::Number(RowCell::TKind::LargeInt, -123456)},
+        {Def(TDbFieldKind::BCD), RowCell::Real(1234.5)},
+        {Def(TDbFieldKind::SQLTimeStamp), RowCell::Of(QDateTime(QDate(2024, 3, 1), QTime(8, 0, 23), Qt::UTC))},
+        {Def(TDbFieldKind::WideString), RowCell::Text(RowCell::TKind::Utf16, accented, 13)},
+        {Def(TDbFieldKind::Integer), RowCell::Number(RowCell::TKind::Integer, 7)},
+        {Def(TDbFieldKind::Integer), RowCell::Number(RowCell::TKind::Integer, 98765)},
+        {Def(TDbFieldKind::String), RowCell::Text(RowCell::TKind::Ascii, "N", 1)},
+        {Def(TDbFieldKind::String), RowCell::Text(RowCell::TKind::Ascii, reason.constData(), reason.size())},
+        {Def(TDbFieldKind::String), RowCell()},
+        {Def(TDbFieldKind::BCD), RowCell::Real(0.05)},
+        {Def(TDbFieldKind::SQLTimeStamp), RowCell::Of(QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC))},
+        {Def(TDbFieldKind::Blob), RowCell::Bytes("<x/>", 4)},
+        {Def(TDbFieldKind::String), RowCell::Text(RowCell::TKind::Ascii, "ab", 2)},
+    };
+    const QStringList expected = {
+        QString::fromLatin1(key),     QStringLiteral("-123456"),
+        QStringLiteral("1234,5"),     QStringLiteral("01/03/2024 08:00:23"),
+        QString::fromUtf16(accented), QStringLiteral("7"),
+        QStringLiteral("98765"),      QStringLiteral("N"),
+        QString::fromLatin1(reason),  QString(),
+        QStringLiteral("0,05"),       QStringLiteral("01/03/2024"),
+        QStringLiteral("(BLOB)"),     QStringLiteral("ab"),
+    };
+    for (const bool holdCopies : {false, true}) {
+        QString place;
+        QStringList held;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            format.Write(cells[i].first, cells[i].second, place);
+            QCOMPARE(place, expected[i]);
+            QCOMPARE(place.isNull(), expected[i].isNull());
+            if (holdCopies) {
+                held << place;
+            }
+        }
+        if (holdCopies) {
+            QCOMPARE(held, expected);
+        }
+    }
+    QCOMPARE(format.Text(Def(TDbFieldKind::Integer), RowCell::Number(RowCell::TKind::Integer, 7)), QStringLiteral("7"));
+    QCOMPARE(format.Text(Def(TDbFieldKind::String), RowCell::Text(RowCell::TKind::Ascii, "N", 1)), QStringLiteral("N"));
 }
 
 QTEST_GUILESS_MAIN(TestDbGridModel)
