@@ -95,12 +95,32 @@ void TestDbField::timestampText_data() {
     QTest::newRow("impossible day") << QByteArray("2016-02-30") << QDateTime();
     QTest::newRow("bad hour") << QByteArray("2016-04-30 25:00") << QDateTime();
     QTest::newRow("letters in date") << QByteArray("2016-0a-30") << QDateTime();
+    // Texts of the usual length, "yyyy-mm-dd hh:mm:ss", that are or are not that form.
+    QTest::newRow("usual, T") << QByteArray("2016-04-30T23:59:58") << at(2016, 4, 30, 23, 59, 58);
+    QTest::newRow("usual, leap day") << QByteArray("2016-02-29 00:00:01") << at(2016, 2, 29, 0, 0, 1);
+    QTest::newRow("usual, not a leap year") << QByteArray("2015-02-29 12:00:00") << QDateTime();
+    QTest::newRow("usual, 2000 a leap year") << QByteArray("2000-02-29 08:00:00") << at(2000, 2, 29, 8);
+    QTest::newRow("usual, 1900 not a leap year") << QByteArray("1900-02-29 08:00:00") << QDateTime();
+    QTest::newRow("usual, year 0") << QByteArray("0000-01-01 08:00:00") << QDateTime();
+    QTest::newRow("usual, month 13") << QByteArray("2016-13-01 08:00:00") << QDateTime();
+    QTest::newRow("usual, day 31 of April") << QByteArray("2016-04-31 08:00:00") << QDateTime();
+    QTest::newRow("usual, last second of the year")
+        << QByteArray("9999-12-31 23:59:59") << at(9999, 12, 31, 23, 59, 59);
+    QTest::newRow("usual, hour 24") << QByteArray("2016-04-30 24:00:00") << QDateTime();
+    QTest::newRow("usual, minute 60") << QByteArray("2016-04-30 10:60:00") << QDateTime();
+    QTest::newRow("usual, letter in time") << QByteArray("2016-04-30 1a:00:00") << QDateTime();
+    QTest::newRow("usual, letter in year") << QByteArray("2a16-04-30 10:00:00") << QDateTime();
+    QTest::newRow("same length, minutes with a fraction")
+        << QByteArray("2016-04-30 10:20.55") << at(2016, 4, 30, 10, 20);
+    QTest::newRow("same length, day.month.year") << QByteArray("30.04.2016 10:00:01") << at(2016, 4, 30, 10, 0, 1);
 }
 
 void TestDbField::timestampText() {
     QFETCH(QByteArray, text);
     QFETCH(QDateTime, expected);
     QCOMPARE(SQLiteTimeStamp::FromText(text), expected);
+    // The grid writes a moment's fields as they are: an impossible date must not come out as one.
+    QCOMPARE(SQLiteTimeStamp::MomentFromText(text).has_value(), expected.isValid());
 }
 
 void TestDbField::timestampJulianDay_data() {

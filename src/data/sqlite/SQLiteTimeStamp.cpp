@@ -1,5 +1,6 @@
 #include "data/sqlite/SQLiteTimeStamp.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -70,6 +71,35 @@ std::optional<TDbMoment> ReadTime(QByteArrayView AText, qsizetype AAt) {
     return time;
 }
 
+/// The usual form, "yyyy-mm-dd hh:mm:ss" (or with a T between), into AMoment in one pass, as the general reading
+/// would read it; false for any other text, which is left to the general reading.
+bool ReadUsual(QByteArrayView AText, TDbMoment& AMoment) {
+    if (AText.size() != 19 || AText[4] != '-' || AText[7] != '-' || AText[13] != ':' || AText[16] != ':' ||
+        (AText[10] != ' ' && AText[10] != 'T' && AText[10] != 't')) {
+        return false;
+    }
+    const auto digit = [AText](qsizetype AAt) { return unsigned(AText[AAt] - '0'); };
+    for (const qsizetype at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+        if (digit(at) > 9) {
+            return false;
+        }
+    }
+    const auto pair = [digit](qsizetype AAt) { return int(digit(AAt) * 10 + digit(AAt + 1)); };
+    AMoment = {pair(0) * 100 + pair(2), pair(5), pair(8), pair(11), pair(14), pair(17), 0};
+    return true;
+}
+
+/// TDbMoment::IsValid for a moment of the usual form (fields of two and four digits), without the calendar's calls.
+bool IsValidUsual(const TDbMoment& AMoment) {
+    static constexpr std::array<int, 13> DaysInMonth = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (AMoment.Year < 1 || AMoment.Month < 1 || AMoment.Month > 12 || AMoment.Day < 1) {
+        return false;
+    }
+    const bool leap = (AMoment.Year % 4 == 0 && AMoment.Year % 100 != 0) || AMoment.Year % 400 == 0;
+    const int days = DaysInMonth[std::size_t(AMoment.Month)] + (AMoment.Month == 2 && leap ? 1 : 0);
+    return AMoment.Day <= days && AMoment.Hour < 24 && AMoment.Minute < 60 && AMoment.Second < 60;
+}
+
 QDateTime DateTimeOf(const std::optional<TDbMoment>& AMoment) {
     return AMoment ? AMoment->ToDateTime() : QDateTime();
 }
@@ -85,6 +115,9 @@ QDateTime SQLiteTimeStamp::FromJulianDay(double AJulianDay) {
 }
 
 std::optional<TDbMoment> SQLiteTimeStamp::MomentFromText(QByteArrayView AText) {
+    if (TDbMoment usual; ReadUsual(AText, usual)) {
+        return IsValidUsual(usual) ? std::optional(usual) : std::nullopt;
+    }
     int year = -1;
     int month = -1;
     int day = -1;
