@@ -26,64 +26,6 @@ QDateTime TDbMoment::ToDateTime() const {
     return QDateTime(QDate(Year, Month, Day), QTime(Hour, Minute, Second, Millisecond), Qt::UTC);
 }
 
-RowCell RowCell::Number(TKind AKind, qint64 AValue) {
-    RowCell cell;
-    cell.CellKind = AKind;
-    cell.Int = AValue;
-    return cell;
-}
-
-RowCell RowCell::Real(double AValue) {
-    RowCell cell;
-    cell.CellKind = TKind::Real;
-    cell.Dbl = AValue;
-    return cell;
-}
-
-RowCell RowCell::Text(TKind AKind, const void* AData, qsizetype ASize) {
-    RowCell cell;
-    cell.CellKind = AKind;
-    cell.Pointer = static_cast<const char*>(AData);
-    cell.Count = std::uint32_t(ASize);
-    return cell;
-}
-
-RowCell RowCell::Bytes(const char* AData, qsizetype ASize) {
-    return Text(TKind::Bytes, AData, ASize);
-}
-
-// All the fields in the integer, so that a moment is one word wherever it is kept: the year (signed) from bit 40,
-// then month, day, hour, minute, second and milliseconds.
-RowCell RowCell::Moment(const TDbMoment& AMoment) {
-    return Number(TKind::Moment, (qint64(AMoment.Year) * (qint64(1) << 40)) | (qint64(AMoment.Month) << 36) |
-                                     (qint64(AMoment.Day) << 31) | (qint64(AMoment.Hour) << 26) |
-                                     (qint64(AMoment.Minute) << 20) | (qint64(AMoment.Second) << 14) |
-                                     qint64(AMoment.Millisecond));
-}
-
-TDbMoment RowCell::MomentValue() const {
-    TDbMoment moment;
-    moment.Year = int(Int >> 40);
-    moment.Month = int((Int >> 36) & 0xf);
-    moment.Day = int((Int >> 31) & 0x1f);
-    moment.Hour = int((Int >> 26) & 0x1f);
-    moment.Minute = int((Int >> 20) & 0x3f);
-    moment.Second = int((Int >> 14) & 0x3f);
-    moment.Millisecond = int(Int & 0x3fff);
-    return moment;
-}
-
-RowCell RowCell::Deferred(qint64 ARowKey) {
-    return Number(TKind::Deferred, ARowKey);
-}
-
-RowCell RowCell::Variant(const QVariant* AValue) {
-    RowCell cell;
-    cell.CellKind = TKind::Variant;
-    cell.Whole = AValue;
-    return cell;
-}
-
 RowCell RowCell::Of(const QVariant& AValue) {
     switch (AValue.typeId()) {
     case QMetaType::UnknownType:

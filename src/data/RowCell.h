@@ -49,15 +49,44 @@ public:
         Variant,  ///< a value kept whole, for back ends that give QVariants
     };
 
+    // The makers and readers of a cell are inline: a walk over a list makes and reads one per value.
     RowCell() = default;
-    static RowCell Number(TKind AKind, qint64 AValue);
-    static RowCell Real(double AValue);
-    static RowCell Text(TKind AKind, const void* AData, qsizetype ASize);
-    static RowCell Bytes(const char* AData, qsizetype ASize);
-    static RowCell Moment(const TDbMoment& AMoment);
-    static RowCell Deferred(qint64 ARowKey);
+    static RowCell Number(TKind AKind, qint64 AValue) {
+        RowCell cell;
+        cell.CellKind = AKind;
+        cell.Int = AValue;
+        return cell;
+    }
+    static RowCell Real(double AValue) {
+        RowCell cell;
+        cell.CellKind = TKind::Real;
+        cell.Dbl = AValue;
+        return cell;
+    }
+    static RowCell Text(TKind AKind, const void* AData, qsizetype ASize) {
+        RowCell cell;
+        cell.CellKind = AKind;
+        cell.Pointer = static_cast<const char*>(AData);
+        cell.Count = std::uint32_t(ASize);
+        return cell;
+    }
+    static RowCell Bytes(const char* AData, qsizetype ASize) { return Text(TKind::Bytes, AData, ASize); }
+    /// All the fields in the integer, so that a moment is one word wherever it is kept: the year (signed) from bit
+    /// 40, then month, day, hour, minute, second and milliseconds.
+    static RowCell Moment(const TDbMoment& AMoment) {
+        return Number(TKind::Moment, (qint64(AMoment.Year) * (qint64(1) << 40)) | (qint64(AMoment.Month) << 36) |
+                                         (qint64(AMoment.Day) << 31) | (qint64(AMoment.Hour) << 26) |
+                                         (qint64(AMoment.Minute) << 20) | (qint64(AMoment.Second) << 14) |
+                                         qint64(AMoment.Millisecond));
+    }
+    static RowCell Deferred(qint64 ARowKey) { return Number(TKind::Deferred, ARowKey); }
     /// Points to AValue, which must outlive the cell.
-    static RowCell Variant(const QVariant* AValue);
+    static RowCell Variant(const QVariant* AValue) {
+        RowCell cell;
+        cell.CellKind = TKind::Variant;
+        cell.Whole = AValue;
+        return cell;
+    }
     /// The cell of a value of the types TDbField documents, pointing into AValue where it holds text; a type
     /// without a cell kind of its own points to AValue whole.
     static RowCell Of(const QVariant& AValue);
@@ -73,7 +102,17 @@ public:
     /// Bytes, or UTF-16 code units of Utf16 text.
     qsizetype Size() const { return qsizetype(Count); }
     QString String() const;
-    TDbMoment MomentValue() const;
+    TDbMoment MomentValue() const {
+        TDbMoment moment;
+        moment.Year = int(Int >> 40);
+        moment.Month = int((Int >> 36) & 0xf);
+        moment.Day = int((Int >> 31) & 0x1f);
+        moment.Hour = int((Int >> 26) & 0x1f);
+        moment.Minute = int((Int >> 20) & 0x3f);
+        moment.Second = int((Int >> 14) & 0x3f);
+        moment.Millisecond = int(Int & 0x3fff);
+        return moment;
+    }
     const QVariant& VariantValue() const { return *Whole; }
 
     /// The value of a cell of any kind but text as one word, as a row store keeps it: OfWord with the cell's kind
