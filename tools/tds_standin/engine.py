@@ -33,9 +33,10 @@ class Database:
         """A new SQLite connection with the server's collation and functions; returns (connection, Functions)."""
         conn = sqlite3.connect(self.path, isolation_level=None, check_same_thread=False, timeout=BUSY_TIMEOUT)
         conn.execute("PRAGMA foreign_keys = ON")
-        # A commit is kept through a crash of the server's process without waiting for the disk: a wait for the
-        # disk on every commit, and a long one now and then at a checkpoint, made a client's timings the disk's.
-        conn.execute("PRAGMA synchronous = NORMAL")
+        # Commits and checkpoints never wait for the disk (the log still keeps every commit through a crash of the
+        # server's process; only the host's crash could lose one, which no test or demo database outlives): those
+        # waits, long now and then on a busy disk, made a client's timings the disk's.
+        conn.execute("PRAGMA synchronous = OFF")
         return conn, sqlfuncs.register(conn)
 
     @contextlib.contextmanager
