@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -112,15 +113,16 @@ qint64 ToolWalk(CellUse AUse) {
     TDbQuery& query = *dtmConexaoLocal->qryDocumentosEmitidos;
     const CellFormat format(QLocale::system());
     const QList<TDbFieldDef> fields = query.Fields();
-    QList<QString> texts(fields.size());
+    std::vector<QString> texts(std::size_t(fields.size()));
     qint64 characters = 0;
     for (query.First(); !query.Eof(); query.Next()) {
         const int row = query.RecNo();
         for (int f = 0; f < fields.size(); ++f) {
             const RowCell cell = query.CellAt(row, f);
             if (AUse == CellUse::Text) {
-                format.Write(fields[f], cell, texts[f]);
-                characters += texts[f].size();
+                QString& text = texts[std::size_t(f)];
+                format.Write(fields[f], cell, text);
+                characters += text.size();
             } else {
                 characters += cell.Size();
             }

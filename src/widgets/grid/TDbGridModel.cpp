@@ -128,14 +128,15 @@ const QString& TDbGridModel::ShownText(int ARow, int AColumn) const {
     if (shown.Row != ARow) {
         // The place's texts keep their room for the new row's texts.
         shown.Row = ARow;
-        shown.Texts.resize(Fields.size());
-        shown.Made.fill(false, Fields.size());
+        shown.Texts.resize(std::size_t(Fields.size()));
+        shown.Made.assign(std::size_t(Fields.size()), false);
     }
-    if (!shown.Made[AColumn]) {
-        Format->Write(Fields.at(AColumn), Query->CellAt(ARow, AColumn), shown.Texts[AColumn]);
-        shown.Made[AColumn] = true;
+    const auto column = std::size_t(AColumn);
+    if (!shown.Made[column]) {
+        Format->Write(Fields.at(AColumn), Query->CellAt(ARow, AColumn), shown.Texts[column]);
+        shown.Made[column] = true;
     }
-    return shown.Texts[AColumn];
+    return shown.Texts[column];
 }
 
 QVariant TDbGridModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {

@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CellFormat;
 
@@ -66,8 +67,9 @@ private:
     /// its place writes its texts into theirs.
     struct ShownRow {
         int Row = -1;
-        QList<QString> Texts;
-        QList<bool> Made;
+        // Vectors, not lists: a list checks for sharing on every cell written.
+        std::vector<QString> Texts;
+        std::vector<bool> Made;
     };
     const QString& ShownText(int ARow, int AColumn) const;
     /// A row's place is its number modulo the count: enough for the rows of a window and some scrolling.
