@@ -17,4 +17,8 @@ trap 'rm -f "$log"' EXIT
 status=0
 wine "$@" -o "Z:${log//\//\\},txt" || status=$?
 cat "$log"
+# A program that fails before its first line of log leaves nothing to read: say so, with Wine's status.
+if ((status != 0)) && [[ ! -s $log ]]; then
+  echo "wine_run.sh: $1 ended with status $status before writing a line of its log" >&2
+fi
 exit "$status"
