@@ -121,16 +121,18 @@ file_rows() { # folder suffix runner path-converter
   # Growth with the rows listed: a period covering the whole file, filtered and walked, at 10k, 100k and 1M.
   run $runner "$dfe" walk "$month10k" 2024-03-01 2024-03-31 10k "growth: filter + walk" 1.1 9
   run $runner "$dfe" walk "$month100k" 2024-03-01 2024-03-31 100k "growth: filter + walk" 1.1 3
-  ((quick)) || run $runner "$dfe" walk "$year1m" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 3
+  # At 1M the raw side alone swings by up to a third between alternations (1.7 to 2.3 s seen in one minute on a
+  # shared machine): the 1M walks take the median of seven.
+  ((quick)) || run $runner "$dfe" walk "$year1m" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 7
   # Where the walk's floor lies without the engine's own locking, which the raw side takes on every call and the
   # tool, whose connection belongs to one thread, opens without.
   run $runner "$dfe" walknomutex "$month100k" 2024-03-01 2024-03-31 100k "walk, raw without engine locking" 0 9
   ((quick)) || run $runner "$dfe" walknomutex "$year1m" 2024-01-01 2024-12-31 1M \
-    "growth, raw without engine locking" 0 3
+    "growth, raw without engine locking" 0 7
   # What the cells' texts cost: the same walk, the tool reading every cell without making its text.
   run $runner "$dfe" walkcells "$month100k" 2024-03-01 2024-03-31 100k "walk, cells read, no texts made" 0 9
   ((quick)) || run $runner "$dfe" walkcells "$year1m" 2024-01-01 2024-12-31 1M \
-    "growth, cells read, no texts made" 0 3
+    "growth, cells read, no texts made" 0 7
   run $runner "$startup" compare 20
 }
 
