@@ -121,8 +121,8 @@ file_rows() { # folder suffix runner path-converter
   # Growth with the rows listed: a period covering the whole file, filtered and walked, at 10k, 100k and 1M.
   run $runner "$dfe" walk "$month10k" 2024-03-01 2024-03-31 10k "growth: filter + walk" 1.1 9
   run $runner "$dfe" walk "$month100k" 2024-03-01 2024-03-31 100k "growth: filter + walk" 1.1 3
-  # At 1M the raw side alone swings by up to a third between alternations (1.7 to 2.3 s seen in one minute on a
-  # shared machine): the 1M walks take the median of seven.
+  # At 1M the raw side's own figure moves by up to a third between runs (1.7 to 2.3 s over a dozen runs of the pair
+  # in a few minutes): the 1M walks take the median of seven.
   ((quick)) || run $runner "$dfe" walk "$year1m" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 7
   # Where the walk's floor lies without the engine's own locking, which the raw side takes on every call and the
   # tool, whose connection belongs to one thread, opens without.
