@@ -69,6 +69,7 @@ public:
         return RowCell::Text(kind, data, count);
     }
 
+private:
     /// The length of a text stored at AAt (not Shared) into ACount; returns where its units begin.
     static const char* ReadLength(const char* AAt, RowCell::TKind AKind, std::uint32_t& ACount) {
         std::uint32_t count = 0;
