@@ -5,7 +5,7 @@
 #   bash bench/run.sh [--quick]     --quick skips the 1M-coupon year file
 #   bash bench/run.sh --windows [--quick]
 #                                   the same benchmarks cross-built for Windows and run under Wine on the same files,
-#                                   the export pair in whole runs (three rounds, then three more right after the first
+#                                   the export pair in whole runs (six rounds, then six more right after the first
 #                                   ones' thousands of connects); two tables, Linux and Wine, both measured in this
 #                                   run. A Wine ratio is met within 0.05 of the Linux target.
 set -euo pipefail
@@ -146,22 +146,39 @@ if ((windows)); then
   start_standin 1000
   server="127.0.0.1,$(cat "$data/port")"
   dfe=$(winepath -w "$data/export1k.sqlite")
-  # Each side stores the 1000 coupons in one run on one connection, as an operator's export does; three rounds, each
-  # side going first in one of them (the program deletes the notes before its run and after each side's).
-  # A single whole run moves by a fifth with the machine's load: the three rounds' sums, each side having gone
-  # first, second and third once, are the figure the target is held to.
+  # Each side stores the 1000 coupons in one run on one connection, as an operator's export does; six rounds, each
+  # side going first, second and third in two of them (the program deletes the notes before its run and after each
+  # side's). A whole run strays by up to a second when the machine itself slows for a moment, whichever side runs
+  # then: as in the other pairs, the medians of the sides' rounds are the figure the target is held to, and each
+  # round's own line shows the strays.
   rounds() { # label program dfe-file rows-file [runner]
     local round one
     one=$(mktemp)
-    for round in 0 1 2; do
-      ${5:-} "$2" "$server" kvora kvora KVORA "$3" 1000 1000 "$round" 2>>"$data/bench.log" | tr -d '\r' |
+    for round in 0 1 2 3 4 5; do
+      ${5:-} "$2" "$server" kvora kvora KVORA "$3" 1000 1000 "$((round % 3))" 2>>"$data/bench.log" | tr -d '\r' |
         grep '^ROW|' | sed "s/^ROW|export/ROW|$1export/" >>"$one" || echo "failed: $1export" >&2
     done
-    cat "$one" >>"$4"
-    LC_ALL=C awk -F'|' -v figure="$1export vs one held connection, 3 rounds" '$2 ~ /one held connection$/ {
-        tool += $4; raw += $5 }
-      END { if (raw > 0) printf "ROW|%s|3000|%.2f ms|%.2f ms|%.3f|<= 1.15|%s\n", figure, tool, raw, tool / raw,
-        tool / raw <= 1.15 ? "met" : "MISSED" }' "$one" >>"$4"
+    LC_ALL=C awk -F'|' -v OFS='|' '{ $7 = "-"; $8 = "-"; print }' "$one" >>"$4"
+    # Per figure (against the held loop, against connect per coupon): the medians of the sides' rounds.
+    LC_ALL=C awk -F'|' '
+      function median(values, n,   i, j, swap) {
+        for (i = 2; i <= n; i++)
+          for (j = i; j > 1 && values[j - 1] > values[j]; j--) {
+            swap = values[j]; values[j] = values[j - 1]; values[j - 1] = swap
+          }
+        return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+      }
+      !($2 in count) { order[++figures] = $2 }
+      { n = ++count[$2]; tool[$2, n] = $4 + 0; raw[$2, n] = $5 + 0 }
+      END {
+        for (f = 1; f <= figures; f++) {
+          name = order[f]; n = count[name]
+          for (i = 1; i <= n; i++) { t[i] = tool[name, i]; r[i] = raw[name, i] }
+          tm = median(t, n); rm = median(r, n)
+          printf "ROW|%s, %d rounds, medians|1000|%.2f ms|%.2f ms|%.3f|<= 1.15|%s\n", name, n, tm, rm, tm / rm,
+            tm / rm <= 1.15 ? "met" : "MISSED"
+        }
+      }' "$one" >>"$4"
     rm -f "$one"
   }
   # The export pair is held to its own target under Wine, without the margin of the other rows.
