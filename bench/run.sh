@@ -148,9 +148,9 @@ if ((windows)); then
   dfe=$(winepath -w "$data/export1k.sqlite")
   # Each side stores the 1000 coupons in one run on one connection, as an operator's export does; nine rounds, each
   # side going first, second and third in three of them (the program deletes the notes before its run and after each
-  # side's). A whole run strays by up to 1.4 s when the machine itself slows for some seconds (the stand-in then takes
-  # up to 60% more CPU time for the same requests, its profile unchanged), whichever side runs then: as in the other
-  # pairs, the medians of the sides' rounds are the figure the target is held to, and each round's line shows them.
+  # side's). A whole run strays by up to 1.8 s in moments of some seconds when the stand-in takes up to twice the CPU
+  # time for the same requests, its profile unchanged: as in the other pairs, the medians of the sides' rounds are the
+  # figure the target is held to, and each round's line shows the strays.
   rounds() { # label program dfe-file rows-file [runner]
     local round one
     one=$(mktemp)
