@@ -24,43 +24,64 @@ double TimeMs(const std::function<void()>& AWork) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-Pair Alternate(int ARepetitions, const std::function<void()>& ATool, const std::function<void()>& ARaw) {
+Samples AlternateSamples(int ARepetitions, const std::function<void()>& ATool, const std::function<void()>& ARaw) {
     ARaw();
     ATool();
-    QList<double> tool;
-    QList<double> raw;
+    Samples samples;
     for (int i = 0; i < ARepetitions; ++i) {
         // Swap who goes first each round so that neither always runs on a warmer cache.
         if (i % 2) {
-            tool << TimeMs(ATool);
-            raw << TimeMs(ARaw);
+            samples.Tool << TimeMs(ATool);
+            samples.Raw << TimeMs(ARaw);
         } else {
-            raw << TimeMs(ARaw);
-            tool << TimeMs(ATool);
+            samples.Raw << TimeMs(ARaw);
+            samples.Tool << TimeMs(ATool);
         }
     }
-    return {MedianOf(tool), MedianOf(raw)};
+    return samples;
 }
 
-double ChildFigure(const QStringList& AArguments) {
+Pair Alternate(int ARepetitions, const std::function<void()>& ATool, const std::function<void()>& ARaw) {
+    const Samples samples = AlternateSamples(ARepetitions, ATool, ARaw);
+    return {MedianOf(samples.Tool), MedianOf(samples.Raw)};
+}
+
+QList<double> ChildFigures(const QStringList& AArguments) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), AArguments);
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         throw std::runtime_error("child run failed: " + AArguments.join(u' ').toStdString());
     }
-    bool number = false;
-    const double value = child.readAllStandardOutput().trimmed().toDouble(&number);
-    if (!number) {
-        throw std::runtime_error("child printed no figure: " + AArguments.join(u' ').toStdString());
+    QList<double> values;
+    for (const QByteArray& word : child.readAllStandardOutput().simplified().split(' ')) {
+        bool number = false;
+        values << word.toDouble(&number);
+        if (!number) {
+            throw std::runtime_error("child printed no figure: " + AArguments.join(u' ').toStdString());
+        }
     }
-    return value;
+    return values;
+}
+
+double ChildFigure(const QStringList& AArguments) {
+    const QList<double> values = ChildFigures(AArguments);
+    if (values.size() != 1) {
+        throw std::runtime_error("child printed more than one figure: " + AArguments.join(u' ').toStdString());
+    }
+    return values.front();
+}
+
+void PrintChildFigures(const QList<double>& AValues) {
+    std::setlocale(LC_NUMERIC, "C");
+    for (const double value : AValues) {
+        std::printf("%.4f\n", value);
+    }
+    std::fflush(stdout);
 }
 
 void PrintChildFigure(double AValue) {
-    std::setlocale(LC_NUMERIC, "C");
-    std::printf("%.4f\n", AValue);
-    std::fflush(stdout);
+    PrintChildFigures({AValue});
 }
 
 namespace {

@@ -26,14 +26,23 @@ struct Pair {
     double Ratio() const { return RawMs > 0 ? ToolMs / RawMs : 0; }
 };
 Pair Alternate(int ARepetitions, const std::function<void()>& ATool, const std::function<void()>& ARaw);
+/// Every time of such a run, in the order measured, for medians taken over several processes.
+struct Samples {
+    QList<double> Tool;
+    QList<double> Raw;
+};
+Samples AlternateSamples(int ARepetitions, const std::function<void()>& ATool, const std::function<void()>& ARaw);
 
 double MedianOf(QList<double> AValues);
 double TimeMs(const std::function<void()>& AWork);
 
-/// Runs this executable again with AArguments and returns the number the child printed on its standard output
-/// (its own measurement). Fails when the child fails.
+/// Runs this executable again with AArguments and returns the numbers the child printed on its standard output
+/// (its own measurements), in order. Fails when the child fails or prints none.
+QList<double> ChildFigures(const QStringList& AArguments);
+/// As ChildFigures, for a child that prints exactly one.
 double ChildFigure(const QStringList& AArguments);
-/// Prints a child's figure for ChildFigure to read.
+/// Prints a child's figures for ChildFigures to read.
+void PrintChildFigures(const QList<double>& AValues);
 void PrintChildFigure(double AValue);
 
 /// The process's resident memory now and at its peak, in KiB: the resident set on Linux, the working set on Windows.

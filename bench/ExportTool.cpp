@@ -80,8 +80,12 @@ qint64 ExportTool::Export(int AFirst, int ALast) {
     return stored;
 }
 
-QString ExportTool::FirstXml() {
+QStringList ExportTool::Xmls(int AFirst, int ALast) {
     TDbQuery& documents = *Local.qryDocumentosEmitidos;
-    documents.GotoBookmark(documents.BookmarkAt(0));
-    return documents.FieldByName(QStringLiteral("XML_ZEVRIK")).AsString();
+    QStringList xmls;
+    for (int row = AFirst; row < ALast; ++row) {
+        documents.GotoBookmark(documents.BookmarkAt(row));
+        xmls << documents.FieldByName(QStringLiteral("XML_ZEVRIK")).AsString();
+    }
+    return xmls;
 }

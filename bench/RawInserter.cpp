@@ -68,17 +68,17 @@ private:
 
 } // namespace
 
-/// One connection, the insert prepared on it and its parameters bound once to buffers of its own.
+/// One connection, the insert prepared on it and its parameters bound once to buffers of its own, the text's
+/// holding the longest text the session sends.
 class RawInserter::Session {
 public:
-    Session(const RawInserter& AOwner, const QString& AXml)
-        : Link(AOwner.Env, AOwner.ConnectionString), Stmt(Link.Statement()), Xml(AXml) {
+    Session(const RawInserter& AOwner, qsizetype ALongestXml)
+        : Link(AOwner.Env, AOwner.ConnectionString), Stmt(Link.Statement()), Xml(std::size_t(ALongestXml)) {
         Check(SQLPrepareW(Stmt, Wide(AOwner.Insert), SQL_NTS), SQL_HANDLE_STMT, Stmt);
-        XmlLength = Xml.size() * SQLLEN(sizeof(SQLWCHAR));
         Check(SQLBindParameter(Stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 3, 0, Qualifier, 0, &QualifierLength),
               SQL_HANDLE_STMT, Stmt);
         Check(SQLBindParameter(Stmt, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, SQLULEN(Xml.size()), 0,
-                               Wide(Xml), XmlLength, &XmlLength),
+                               Xml.data(), SQLLEN(Xml.size() * sizeof(SQLWCHAR)), &XmlLength),
               SQL_HANDLE_STMT, Stmt);
         Check(SQLBindParameter(Stmt, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, RefSize, 0, Ref.data(),
                                SQLLEN(Ref.size()), &RefLength),
@@ -87,9 +87,12 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    qint64 Execute(const QByteArray& ARef) {
+    qint64 Execute(const QByteArray& ARef, const QString& AXml) {
         RefLength = SQLLEN(std::min<std::size_t>(std::size_t(ARef.size()), Ref.size()));
         std::copy_n(ARef.constData(), RefLength, Ref.data());
+        const std::size_t xmlLength = std::min<std::size_t>(std::size_t(AXml.size()), Xml.size());
+        std::copy_n(reinterpret_cast<const SQLWCHAR*>(AXml.utf16()), xmlLength, Xml.data());
+        XmlLength = SQLLEN(xmlLength * sizeof(SQLWCHAR));
         Check(SQLExecute(Stmt), SQL_HANDLE_STMT, Stmt);
         SQLLEN rows = 0;
         Check(SQLRowCount(Stmt, &rows), SQL_HANDLE_STMT, Stmt);
@@ -102,7 +105,7 @@ private:
     SQLHSTMT Stmt = SQL_NULL_HANDLE;
     char Qualifier[4] = "PRR";
     SQLLEN QualifierLength = 3;
-    QString Xml;
+    std::vector<SQLWCHAR> Xml;
     SQLLEN XmlLength = 0;
     std::vector<char> Ref = std::vector<char>(RefSize);
     SQLLEN RefLength = 0;
@@ -119,17 +122,24 @@ RawInserter::~RawInserter() {
     SQLFreeHandle(SQL_HANDLE_ENV, Env);
 }
 
-qint64 RawInserter::Store(const QStringList& ARefs, const QString& AXml, bool AHold) {
+qint64 RawInserter::Store(const QStringList& ARefs, const QStringList& AXmls, bool AHold) {
+    if (AXmls.size() != ARefs.size()) {
+        throw std::runtime_error("a text is needed for every reference");
+    }
     qint64 stored = 0;
     if (AHold) {
-        Session session(*this, AXml);
-        for (const QString& ref : ARefs) {
-            stored += session.Execute(ref.toLatin1());
+        qsizetype longest = 1;
+        for (const QString& xml : AXmls) {
+            longest = std::max(longest, xml.size());
+        }
+        Session session(*this, longest);
+        for (qsizetype i = 0; i < ARefs.size(); ++i) {
+            stored += session.Execute(ARefs[i].toLatin1(), AXmls[i]);
         }
     } else {
-        for (const QString& ref : ARefs) {
-            Session session(*this, AXml);
-            stored += session.Execute(ref.toLatin1());
+        for (qsizetype i = 0; i < ARefs.size(); ++i) {
+            Session session(*this, std::max<qsizetype>(1, AXmls[i].size()));
+            stored += session.Execute(ARefs[i].toLatin1(), AXmls[i]);
         }
     }
     return stored;

@@ -15,9 +15,9 @@ public:
     RawInserter(const RawInserter&) = delete;
     RawInserter& operator=(const RawInserter&) = delete;
 
-    /// Stores AXml as the note of each reference: on one connection for all of them with AHold, else on a connection
+    /// Stores AXmls[i] as the note of ARefs[i]: on one connection for all of them with AHold, else on a connection
     /// per coupon. Returns the rows inserted.
-    qint64 Store(const QStringList& ARefs, const QString& AXml, bool AHold);
+    qint64 Store(const QStringList& ARefs, const QStringList& AXmls, bool AHold);
 
     /// Deletes every note. The insert looks for the document's note first, by a scan of the notes, so a side run
     /// after another would pay for the other's rows: each side starts from the same empty table.

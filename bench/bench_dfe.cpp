@@ -4,14 +4,18 @@
 //   bench_dfe filter   FILE FIRST LAST SIZE FIGURE TARGET [REPS]   FIRST/LAST as yyyy-mm-dd
 //   bench_dfe pragmas  FILE FIRST LAST SIZE FIGURE [REPS]          the raw filter with the five pragmas the tool
 //                                                                 sets on every open, against the raw filter alone
-//   bench_dfe walk     FILE FIRST LAST SIZE FIGURE TARGET [REPS]   filter and walk every row, warm (one process)
-//   bench_dfe walknomutex FILE FIRST LAST SIZE FIGURE TARGET [REPS]  the same, the raw side opening the file
+//   bench_dfe walk     FILE FIRST LAST SIZE FIGURE TARGET [REPS [PROCESSES]]
+//                                                                 filter and walk every row, warm: REPS rounds in
+//                                                                 this process, or in each of PROCESSES fresh ones,
+//                                                                 the medians taken over all their rounds
+//   bench_dfe walknomutex ... (as walk)                           the same, the raw side opening the file
 //                                                                 without the engine's locking, as the tool does
-//   bench_dfe walkcells FILE FIRST LAST SIZE FIGURE TARGET [REPS]    the walk, the tool reading every cell without
+//   bench_dfe walkcells ... (as walk)                             the walk, the tool reading every cell without
 //                                                                 making its text: what the texts cost
 //   bench_dfe coldwalk FILE FIRST LAST SIZE TARGET [PROCESSES]     the first walk of fresh processes
 //   bench_dfe memory   FILE FIRST LAST SIZE XMLBYTES LIMIT         peak resident of a fresh process over the walk
 //   bench_dfe walkonce|walkpeak FILE FIRST LAST SIZE SIDE          one child run of coldwalk / memory
+//   bench_dfe walkreps FILE FIRST LAST SIZE TOOLSIDE RAWSIDE REPS  one child process of a walk over processes
 
 #include "BenchSupport.h"
 
@@ -168,6 +172,32 @@ Bench::Pair ChildPairs(const QString& AMode, const Args& AArgs, int AProcesses) 
     return {Bench::MedianOf(tool), Bench::MedianOf(raw)};
 }
 
+/// The warm walk pair in AProcesses fresh processes of ARepetitions rounds each, the medians over all their rounds:
+/// at 1M rows a process's walks run up to a third faster or slower than the next process's on the same machine,
+/// on either side, so that one process's figure says more of the process than of the tool.
+Bench::Pair WalkInProcesses(const Args& AArgs, const QString& ATool, const QString& ARaw, int ARepetitions,
+                            int AProcesses) {
+    const QStringList arguments = {QStringLiteral("walkreps"),
+                                   AArgs.File,
+                                   AArgs.First.toString(Qt::ISODate),
+                                   AArgs.Last.toString(Qt::ISODate),
+                                   AArgs.Size,
+                                   ATool,
+                                   ARaw,
+                                   QString::number(ARepetitions)};
+    QList<double> tool;
+    QList<double> raw;
+    for (int i = 0; i < AProcesses; ++i) {
+        const QList<double> times = Bench::ChildFigures(arguments);
+        if (times.size() != 2 * ARepetitions) {
+            throw std::runtime_error("a walk process gave too few times");
+        }
+        tool << times.mid(0, ARepetitions);
+        raw << times.mid(ARepetitions);
+    }
+    return {Bench::MedianOf(tool), Bench::MedianOf(raw)};
+}
+
 Args ParseArgs(const QStringList& AArgs) {
     if (AArgs.size() < 6) {
         throw std::runtime_error("usage: bench_dfe MODE FILE FIRST LAST SIZE ...");
@@ -201,10 +231,16 @@ int Run(const QStringList& AArgv) {
                mode == QLatin1String("walkcells")) {
         const QString raw = mode == QLatin1String("walknomutex") ? QStringLiteral("rawnomutex") : QStringLiteral("raw");
         const QString tool = mode == QLatin1String("walkcells") ? QStringLiteral("toolcells") : QStringLiteral("tool");
-        const Bench::Pair pair =
-            Bench::Alternate(AArgv.value(8, QStringLiteral("5")).toInt(), WalkSide(args, tool), WalkSide(args, raw));
+        const int reps = AArgv.value(8, QStringLiteral("5")).toInt();
+        const int processes = AArgv.value(9, QStringLiteral("1")).toInt();
+        const Bench::Pair pair = processes > 1 ? WalkInProcesses(args, tool, raw, reps, processes)
+                                               : Bench::Alternate(reps, WalkSide(args, tool), WalkSide(args, raw));
         Bench::PrintRow(AArgv.value(6), args.Size, pair.ToolMs, pair.RawMs, QStringLiteral("ms"),
                         AArgv.value(7).toDouble());
+    } else if (mode == QLatin1String("walkreps")) {
+        const Bench::Samples samples = Bench::AlternateSamples(AArgv.value(8).toInt(), WalkSide(args, AArgv.value(6)),
+                                                               WalkSide(args, AArgv.value(7)));
+        Bench::PrintChildFigures(samples.Tool + samples.Raw);
     } else if (mode == QLatin1String("coldwalk")) {
         const Bench::Pair pair =
             ChildPairs(QStringLiteral("walkonce"), args, AArgv.value(7, QStringLiteral("5")).toInt());

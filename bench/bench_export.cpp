@@ -31,8 +31,8 @@ int Run(const QStringList& AArgs) {
     const int blockSize = qMax(1, AArgs.value(7, QStringLiteral("50")).toInt());
     const int firstSide = AArgs.value(8, QStringLiteral("0")).toInt();
     ExportTool tool(AArgs[1], AArgs[2], AArgs[3], AArgs[4], AArgs[5], count);
-    // The raw loops store the same text the tool reads, so all three send the same bytes.
-    const QString xml = tool.FirstXml();
+    // The raw loops store each coupon's own text as the tool reads it, so all three send the same bytes.
+    const QStringList xmls = tool.Xmls(0, count);
     RawInserter raw(QStringLiteral("DRIVER=FreeTDS;UID=%1;PWD=%2;Server=%3;Database=%4")
                         .arg(AArgs[2], AArgs[3], AArgs[1], AArgs[4]),
                     PositionalInsert());
@@ -45,8 +45,10 @@ int Run(const QStringList& AArgs) {
     for (int first = 0, block = 0; first < count; first += blockSize, ++block) {
         const int last = qMin(count, first + blockSize);
         const auto exportRun = [&] { stored[0] += tool.Export(first, last); };
-        const auto perCoupon = [&] { stored[1] += raw.Store(Refs("R", first, last), xml, false); };
-        const auto held = [&] { stored[2] += raw.Store(Refs("H", first, last), xml, true); };
+        const auto perCoupon = [&] {
+            stored[1] += raw.Store(Refs("R", first, last), xmls.mid(first, last - first), false);
+        };
+        const auto held = [&] { stored[2] += raw.Store(Refs("H", first, last), xmls.mid(first, last - first), true); };
         // Each of the three goes first in turn.
         const std::function<void()> order[3] = {exportRun, perCoupon, held};
         double* const times[3] = {&toolMs, &perCouponMs, &heldMs};

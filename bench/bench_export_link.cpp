@@ -50,7 +50,7 @@ int Run(const QStringList& AArgs) {
     const int count = AArgs[8].toInt();
     const int firstRef = AArgs[9].toInt();
     ExportTool tool(AArgs[3], AArgs[4], AArgs[5], AArgs[6], AArgs[7], Rounds * count, firstRef);
-    const QString xml = tool.FirstXml();
+    const QStringList xmls = tool.Xmls(0, Rounds * count);
     RawInserter raw(QStringLiteral("DRIVER=FreeTDS;UID=%1;PWD=%2;Server=%3;Database=%4")
                         .arg(AArgs[4], AArgs[5], AArgs[3], AArgs[6]),
                     PositionalInsert());
@@ -60,9 +60,12 @@ int Run(const QStringList& AArgs) {
     qint64 stored[2] = {};
     for (int round = 0; round < Rounds; ++round) {
         const int first = round * count;
-        const std::function<void()> sides[2] = {
-            [&] { stored[0] += tool.Export(first, first + count); },
-            [&] { stored[1] += raw.Store(Refs("H", firstRef + first, firstRef + first + count), xml, true); }};
+        const std::function<void()> sides[2] = {[&] { stored[0] += tool.Export(first, first + count); },
+                                                [&] {
+                                                    stored[1] +=
+                                                        raw.Store(Refs("H", firstRef + first, firstRef + first + count),
+                                                                  xmls.mid(first, count), true);
+                                                }};
         for (int i = 0; i < 2; ++i) {
             const int side = (round + i) % 2;
             const qint64 before = LoggedRequests(log);

@@ -121,18 +121,19 @@ file_rows() { # folder suffix runner path-converter
   # Growth with the rows listed: a period covering the whole file, filtered and walked, at 10k, 100k and 1M.
   run $runner "$dfe" walk "$month10k" 2024-03-01 2024-03-31 10k "growth: filter + walk" 1.1 9
   run $runner "$dfe" walk "$month100k" 2024-03-01 2024-03-31 100k "growth: filter + walk" 1.1 3
-  # At 1M the raw side's own figure moves by up to a third between runs (1.7 to 2.3 s over a dozen runs of the pair
-  # in a few minutes): the 1M walks take the median of seven.
-  ((quick)) || run $runner "$dfe" walk "$year1m" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 7
+  # At 1M a process's walks run up to a third faster or slower than the next process's, on either side, every round
+  # of it alike (1.50 to 1.96 s for the tool's, 1.40 to 2.19 s for the raw engine's): the 1M walks take the medians
+  # of three rounds in each of three fresh processes.
+  ((quick)) || run $runner "$dfe" walk "$year1m" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 3 3
   # Where the walk's floor lies without the engine's own locking, which the raw side takes on every call and the
   # tool, whose connection belongs to one thread, opens without.
   run $runner "$dfe" walknomutex "$month100k" 2024-03-01 2024-03-31 100k "walk, raw without engine locking" 0 9
   ((quick)) || run $runner "$dfe" walknomutex "$year1m" 2024-01-01 2024-12-31 1M \
-    "growth, raw without engine locking" 0 7
+    "growth, raw without engine locking" 0 3 3
   # What the cells' texts cost: the same walk, the tool reading every cell without making its text.
   run $runner "$dfe" walkcells "$month100k" 2024-03-01 2024-03-31 100k "walk, cells read, no texts made" 0 9
   ((quick)) || run $runner "$dfe" walkcells "$year1m" 2024-01-01 2024-12-31 1M \
-    "growth, cells read, no texts made" 0 7
+    "growth, cells read, no texts made" 0 3 3
   run $runner "$startup" compare 20
 }
 
