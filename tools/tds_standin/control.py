@@ -28,7 +28,7 @@ class Control:
 
     def is_control_text(self, text):
         try:
-            return any(self.is_control(t) for t in sqlxlate.split_statements(sqlxlate.tokenize(text)))
+            return any(self.is_control(t) for t in sqlxlate.statements(text))
         except ServerError:
             return False
 

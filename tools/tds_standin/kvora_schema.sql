@@ -9,6 +9,9 @@ CREATE TABLE piece (
   GP_ETABLISSEMENT varchar(6),
   PRIMARY KEY (GP_NATUREPIECEG, GP_SOUCHE, GP_NUMERO, GP_INDICEG)
 );
+-- The note insert finds its documents by reference, then each document's note by series and number: without these
+-- every insert would read both tables whole.
+CREATE INDEX piece_refinterne ON piece (GP_REFINTERNE);
 CREATE TABLE LIGNE (
   GL_ETABLISSEMENT varchar(6),
   GL_SOUCHE varchar(6) NOT NULL,
@@ -26,6 +29,7 @@ CREATE TABLE MPIECEOLE (
   MBP_BLOCNOTE nvarchar(max),
   PRIMARY KEY (MBP_NATUREPIECEG, MBP_SOUCHE, MBP_NUMERO, MBP_INDICEG, MBP_QUALIFIANTOLE)
 );
+CREATE INDEX mpieceole_document ON MPIECEOLE (MBP_SOUCHE, MBP_NUMERO);
 CREATE TABLE ETABLISS (
   ET_ETABLISSEMENT nvarchar(6) NOT NULL PRIMARY KEY,
   ET_LIBELLE nvarchar(35)

@@ -127,7 +127,7 @@ class Session:
         statement after it. control: the stand-in's control statements (exec standin_fault ...).
         """
         try:
-            statements = sqlxlate.split_statements(sqlxlate.tokenize(sql.replace("\r\n", "\n")))
+            statements = sqlxlate.statements(sql.replace("\r\n", "\n"))
             for i, statement in enumerate(statements):
                 _check_start(statement, i == 0)
         except ServerError as err:
@@ -163,7 +163,7 @@ class Session:
 
     def execute_batch(self, sql, params=None):
         """Run every statement of a batch; yield one Result per statement; raise the first ServerError."""
-        for statement in sqlxlate.split_statements(sqlxlate.tokenize(sql.replace("\r\n", "\n"))):
+        for statement in sqlxlate.statements(sql.replace("\r\n", "\n")):
             yield self.execute_statement(statement, params or {})
 
     def execute_statement(self, tokens, params):

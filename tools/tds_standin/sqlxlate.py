@@ -5,6 +5,7 @@ derived table, xml .value() calls, CAST(... AS xml), N'' literals, a few built-i
 and collation clauses for character columns in CREATE TABLE.
 """
 
+import functools
 import re
 
 from .errors import ServerError
@@ -90,6 +91,17 @@ def split_statements(tokens):
     if current:
         statements.append(current)
     return statements
+
+
+def statements(sql):
+    """split_statements of the text's tokens, each statement a list of its own. A client sends the same text over
+    and over (every execution of a prepared statement), so the tokens of recent texts are kept."""
+    return [list(statement) for statement in _statements_of(sql)]
+
+
+@functools.lru_cache(maxsize=256)
+def _statements_of(sql):
+    return tuple(tuple(statement) for statement in split_statements(tokenize(sql)))
 
 
 def _matching(tokens, open_index):
