@@ -79,13 +79,3 @@ qint64 ExportTool::Export(int AFirst, int ALast) {
     Retail.ExecutarComConexaoMantida([&] { run.Executar([](int) {}); });
     return stored;
 }
-
-QStringList ExportTool::Xmls(int AFirst, int ALast) {
-    TDbQuery& documents = *Local.qryDocumentosEmitidos;
-    QStringList xmls;
-    for (int row = AFirst; row < ALast; ++row) {
-        documents.GotoBookmark(documents.BookmarkAt(row));
-        xmls << documents.FieldByName(QStringLiteral("XML_ZEVRIK")).AsString();
-    }
-    return xmls;
-}

@@ -21,8 +21,6 @@ public:
     /// Stores listed coupons AFirst to ALast - 1 as the export command does: one run, its connection held for all of
     /// them. Returns the note rows stored.
     qint64 Export(int AFirst, int ALast);
-    /// The XML of listed coupons AFirst to ALast - 1 as the tool reads it, for the plain loops to send the same bytes.
-    QStringList Xmls(int AFirst, int ALast);
 
 private:
     QTemporaryDir Folder;

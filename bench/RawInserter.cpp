@@ -2,8 +2,12 @@
 
 #include "retail/RetailStatements.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -68,17 +72,48 @@ private:
 
 } // namespace
 
-/// One connection, the insert prepared on it and its parameters bound once to buffers of its own, the text's
-/// holding the longest text the session sends.
+/// The DFe data file read as a plain program reads it: one prepared select of a coupon's XML by its row.
+class RawInserter::XmlSource {
+public:
+    explicit XmlSource(const QString& AFile) {
+        const int opened = sqlite3_open_v2(AFile.toUtf8().constData(), &Db, SQLITE_OPEN_READONLY, nullptr);
+        if (opened != SQLITE_OK || sqlite3_prepare_v2(Db, "select XML_ZEVRIK from tb_nfce where rowid = ?", -1, &Select,
+                                                      nullptr) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(Db);
+            sqlite3_close(Db);
+            throw std::runtime_error("the DFe data file cannot be read: " + message);
+        }
+    }
+    ~XmlSource() {
+        sqlite3_finalize(Select);
+        sqlite3_close(Db);
+    }
+    XmlSource(const XmlSource&) = delete;
+    XmlSource& operator=(const XmlSource&) = delete;
+
+    /// The XML of the coupon in row ARow, valid until the next read.
+    std::u16string_view Read(qint64 ARow) {
+        sqlite3_reset(Select);
+        sqlite3_bind_int64(Select, 1, ARow);
+        if (sqlite3_step(Select) != SQLITE_ROW) {
+            throw std::runtime_error("the DFe data file has no coupon in row " + std::to_string(ARow));
+        }
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(Select, 0));
+        return {text, std::size_t(sqlite3_column_bytes16(Select, 0)) / sizeof(char16_t)};
+    }
+
+private:
+    sqlite3* Db = nullptr;
+    sqlite3_stmt* Select = nullptr;
+};
+
+/// One connection, the insert prepared on it and its parameters bound to buffers of its own, the text's bound again
+/// only when a longer text needs a larger one.
 class RawInserter::Session {
 public:
-    Session(const RawInserter& AOwner, qsizetype ALongestXml)
-        : Link(AOwner.Env, AOwner.ConnectionString), Stmt(Link.Statement()), Xml(std::size_t(ALongestXml)) {
+    explicit Session(const RawInserter& AOwner) : Link(AOwner.Env, AOwner.ConnectionString), Stmt(Link.Statement()) {
         Check(SQLPrepareW(Stmt, Wide(AOwner.Insert), SQL_NTS), SQL_HANDLE_STMT, Stmt);
         Check(SQLBindParameter(Stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 3, 0, Qualifier, 0, &QualifierLength),
-              SQL_HANDLE_STMT, Stmt);
-        Check(SQLBindParameter(Stmt, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, SQLULEN(Xml.size()), 0,
-                               Xml.data(), SQLLEN(Xml.size() * sizeof(SQLWCHAR)), &XmlLength),
               SQL_HANDLE_STMT, Stmt);
         Check(SQLBindParameter(Stmt, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, RefSize, 0, Ref.data(),
                                SQLLEN(Ref.size()), &RefLength),
@@ -87,12 +122,17 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    qint64 Execute(const QByteArray& ARef, const QString& AXml) {
+    qint64 Execute(const QByteArray& ARef, std::u16string_view AXml) {
         RefLength = SQLLEN(std::min<std::size_t>(std::size_t(ARef.size()), Ref.size()));
         std::copy_n(ARef.constData(), RefLength, Ref.data());
-        const std::size_t xmlLength = std::min<std::size_t>(std::size_t(AXml.size()), Xml.size());
-        std::copy_n(reinterpret_cast<const SQLWCHAR*>(AXml.utf16()), xmlLength, Xml.data());
-        XmlLength = SQLLEN(xmlLength * sizeof(SQLWCHAR));
+        if (AXml.size() > Xml.size() || Xml.empty()) {
+            Xml.resize(std::bit_ceil(std::max<std::size_t>(AXml.size(), 4096)));
+            Check(SQLBindParameter(Stmt, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, SQLULEN(Xml.size()), 0,
+                                   Xml.data(), SQLLEN(Xml.size() * sizeof(SQLWCHAR)), &XmlLength),
+                  SQL_HANDLE_STMT, Stmt);
+        }
+        std::copy_n(AXml.data(), AXml.size(), Xml.data());
+        XmlLength = SQLLEN(AXml.size() * sizeof(SQLWCHAR));
         Check(SQLExecute(Stmt), SQL_HANDLE_STMT, Stmt);
         SQLLEN rows = 0;
         Check(SQLRowCount(Stmt, &rows), SQL_HANDLE_STMT, Stmt);
@@ -111,8 +151,8 @@ private:
     SQLLEN RefLength = 0;
 };
 
-RawInserter::RawInserter(const QString& AConnectionString, const QString& AInsert)
-    : ConnectionString(AConnectionString), Insert(AInsert) {
+RawInserter::RawInserter(const QString& AConnectionString, const QString& AInsert, const QString& ADfeFile)
+    : ConnectionString(AConnectionString), Insert(AInsert), Xmls(std::make_unique<XmlSource>(ADfeFile)) {
     Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env), SQL_HANDLE_ENV, Env);
     Check(SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_HANDLE_ENV,
           Env);
@@ -122,24 +162,17 @@ RawInserter::~RawInserter() {
     SQLFreeHandle(SQL_HANDLE_ENV, Env);
 }
 
-qint64 RawInserter::Store(const QStringList& ARefs, const QStringList& AXmls, bool AHold) {
-    if (AXmls.size() != ARefs.size()) {
-        throw std::runtime_error("a text is needed for every reference");
-    }
+qint64 RawInserter::Store(const QStringList& ARefs, qint64 AFirstRow, bool AHold) {
     qint64 stored = 0;
     if (AHold) {
-        qsizetype longest = 1;
-        for (const QString& xml : AXmls) {
-            longest = std::max(longest, xml.size());
-        }
-        Session session(*this, longest);
+        Session session(*this);
         for (qsizetype i = 0; i < ARefs.size(); ++i) {
-            stored += session.Execute(ARefs[i].toLatin1(), AXmls[i]);
+            stored += session.Execute(ARefs[i].toLatin1(), Xmls->Read(AFirstRow + i));
         }
     } else {
         for (qsizetype i = 0; i < ARefs.size(); ++i) {
-            Session session(*this, std::max<qsizetype>(1, AXmls[i].size()));
-            stored += session.Execute(ARefs[i].toLatin1(), AXmls[i]);
+            Session session(*this);
+            stored += session.Execute(ARefs[i].toLatin1(), Xmls->Read(AFirstRow + i));
         }
     }
     return stored;

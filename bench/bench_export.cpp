@@ -1,13 +1,14 @@
 // Export: the tool's export run (TExportacaoDocumentos over marked rows of a DFe data file, storing through
 // SalvarCupomFiscalBD on the one connection of the run, settings read from the settings file as the tool reads them)
-// against two plain unixODBC loops on the same SQL Server stand-in: one that connects, prepares, inserts and
-// disconnects per coupon, and one that holds one connection and one prepared statement for the run. The runs are
+// against two plain unixODBC loops on the same SQL Server stand-in, each reading every coupon's XML from the same DFe
+// data file as it goes: one that connects, prepares, inserts and disconnects per coupon, and one that holds one
+// connection and one prepared statement for the run. The runs are
 // blocks of BLOCK coupons (50 unless given), alternating, the side FIRST (0-2) going first in the first block. With
 // BLOCK equal to COUNT each side makes one run of the whole count, as an operator's export of that many coupons
 // does. The notes are deleted before the first run and after each side's run, untimed, so that every run inserts
-// into the same empty table. The
-// stand-in must hold piece rows with the references BENCH-T-<n>, BENCH-R-<n> and BENCH-H-<n> for n from 0 to COUNT-1;
-// the DFe data file at least COUNT coupons (their ID_ZEVRIK are set to BENCH-T-<n> here).
+// into the same empty table. The stand-in must hold piece rows with the references BENCH-T-<n>, BENCH-R-<n> and
+// BENCH-H-<n> for n from 0 to COUNT-1; the DFe data file at least COUNT coupons (their ID_ZEVRIK are set to BENCH-T-<n>
+// here).
 //
 //   bench_export SERVER USER PASSWORD DATABASE DFEFILE [COUNT [BLOCK [FIRST]]]
 
@@ -31,11 +32,9 @@ int Run(const QStringList& AArgs) {
     const int blockSize = qMax(1, AArgs.value(7, QStringLiteral("50")).toInt());
     const int firstSide = AArgs.value(8, QStringLiteral("0")).toInt();
     ExportTool tool(AArgs[1], AArgs[2], AArgs[3], AArgs[4], AArgs[5], count);
-    // The raw loops store each coupon's own text as the tool reads it, so all three send the same bytes.
-    const QStringList xmls = tool.Xmls(0, count);
     RawInserter raw(QStringLiteral("DRIVER=FreeTDS;UID=%1;PWD=%2;Server=%3;Database=%4")
                         .arg(AArgs[2], AArgs[3], AArgs[1], AArgs[4]),
-                    PositionalInsert());
+                    PositionalInsert(), AArgs[5]);
 
     double toolMs = 0;
     double perCouponMs = 0;
@@ -45,10 +44,8 @@ int Run(const QStringList& AArgs) {
     for (int first = 0, block = 0; first < count; first += blockSize, ++block) {
         const int last = qMin(count, first + blockSize);
         const auto exportRun = [&] { stored[0] += tool.Export(first, last); };
-        const auto perCoupon = [&] {
-            stored[1] += raw.Store(Refs("R", first, last), xmls.mid(first, last - first), false);
-        };
-        const auto held = [&] { stored[2] += raw.Store(Refs("H", first, last), xmls.mid(first, last - first), true); };
+        const auto perCoupon = [&] { stored[1] += raw.Store(Refs("R", first, last), first + 1, false); };
+        const auto held = [&] { stored[2] += raw.Store(Refs("H", first, last), first + 1, true); };
         // Each of the three goes first in turn.
         const std::function<void()> order[3] = {exportRun, perCoupon, held};
         double* const times[3] = {&toolMs, &perCouponMs, &heldMs};

@@ -50,22 +50,18 @@ int Run(const QStringList& AArgs) {
     const int count = AArgs[8].toInt();
     const int firstRef = AArgs[9].toInt();
     ExportTool tool(AArgs[3], AArgs[4], AArgs[5], AArgs[6], AArgs[7], Rounds * count, firstRef);
-    const QStringList xmls = tool.Xmls(0, Rounds * count);
     RawInserter raw(QStringLiteral("DRIVER=FreeTDS;UID=%1;PWD=%2;Server=%3;Database=%4")
                         .arg(AArgs[4], AArgs[5], AArgs[3], AArgs[6]),
-                    PositionalInsert());
+                    PositionalInsert(), AArgs[7]);
 
     double ms[2] = {};
     qint64 requests[2] = {};
     qint64 stored[2] = {};
     for (int round = 0; round < Rounds; ++round) {
         const int first = round * count;
-        const std::function<void()> sides[2] = {[&] { stored[0] += tool.Export(first, first + count); },
-                                                [&] {
-                                                    stored[1] +=
-                                                        raw.Store(Refs("H", firstRef + first, firstRef + first + count),
-                                                                  xmls.mid(first, count), true);
-                                                }};
+        const std::function<void()> sides[2] = {
+            [&] { stored[0] += tool.Export(first, first + count); },
+            [&] { stored[1] += raw.Store(Refs("H", firstRef + first, firstRef + first + count), first + 1, true); }};
         for (int i = 0; i < 2; ++i) {
             const int side = (round + i) % 2;
             const qint64 before = LoggedRequests(log);

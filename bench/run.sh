@@ -5,9 +5,9 @@
 #   bash bench/run.sh [--quick]     --quick skips the 1M-coupon year file
 #   bash bench/run.sh --windows [--quick]
 #                                   the same benchmarks cross-built for Windows and run under Wine on the same files,
-#                                   the export pair in whole runs (nine rounds, then nine more right after the first
-#                                   ones' thousands of connects); two tables, Linux and Wine, both measured in this
-#                                   run. A Wine ratio is met within 0.05 of the Linux target.
+#                                   the export pair in whole runs (fifteen rounds, then fifteen more right after the
+#                                   first ones' thousands of connects); two tables, Linux and Wine, both measured in
+#                                   this run. A Wine ratio is met within 0.05 of the Linux target.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quick=0
@@ -147,15 +147,15 @@ if ((windows)); then
   start_standin 1000
   server="127.0.0.1,$(cat "$data/port")"
   dfe=$(winepath -w "$data/export1k.sqlite")
-  # Each side stores the 1000 coupons in one run on one connection, as an operator's export does; nine rounds, each
-  # side going first, second and third in three of them (the program deletes the notes before its run and after each
-  # side's). A whole run strays by up to 1.8 s in moments of some seconds when the stand-in takes up to twice the CPU
-  # time for the same requests, its profile unchanged: as in the other pairs, the medians of the sides' rounds are the
-  # figure the target is held to, and each round's line shows the strays.
+  # Each side stores the 1000 coupons in one run on one connection, as an operator's export does; fifteen rounds, each
+  # side going first, second and third in five of them (the program deletes the notes before its run and after each
+  # side's). Most of a run's time is the stand-in's CPU, which takes up to a third more or less for the same requests
+  # from one run to the next: as in the other pairs, the medians of the sides' rounds are the figure the target is
+  # held to, and each round's line shows the strays.
   rounds() { # label program dfe-file rows-file [runner]
     local round one
     one=$(mktemp)
-    for round in 0 1 2 3 4 5 6 7 8; do
+    for round in $(seq 0 14); do
       ${5:-} "$2" "$server" kvora kvora KVORA "$3" 1000 1000 "$((round % 3))" 2>>"$data/bench.log" | tr -d '\r' |
         grep '^ROW|' | sed "s/^ROW|export/ROW|$1export/" >>"$one" || echo "failed: $1export" >&2
     done
