@@ -121,9 +121,9 @@ file_rows() { # folder suffix runner path-converter
   # Growth with the rows listed: a period covering the whole file, filtered and walked, at 10k, 100k and 1M.
   run $runner "$dfe" walk "$month10k" 2024-03-01 2024-03-31 10k "growth: filter + walk" 1.1 9
   run $runner "$dfe" walk "$month100k" 2024-03-01 2024-03-31 100k "growth: filter + walk" 1.1 3
-  # At 1M a process's walks run up to a third faster or slower than the next process's, on either side, every round
-  # of it alike (1.50 to 1.96 s for the tool's, 1.40 to 2.19 s for the raw engine's): the 1M walks take the medians
-  # of three rounds in each of three fresh processes.
+  # At 1M a process's walks run up to a third faster or slower than the next process's, on either side (1.50 to
+  # 1.96 s for the tool's, 1.40 to 2.19 s for the raw engine's): the 1M walks take the medians of three rounds in
+  # each of three fresh processes.
   ((quick)) || run $runner "$dfe" walk "$year1m" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 3 3
   # Where the walk's floor lies without the engine's own locking, which the raw side takes on every call and the
   # tool, whose connection belongs to one thread, opens without.
