@@ -103,11 +103,14 @@ file_rows() { # folder suffix runner path-converter
   ((quick)) || year1m=$($4 "$data/year1m.sqlite")
   run $runner "$dfe" filter "$month100k" 2024-03-01 2024-03-31 100k "filter, month file" 1.25
   if ((!quick)); then
-    run $runner "$dfe" filter "$year1m" 2024-12-01 2024-12-31 1M "filter, year file (last month)" 1.05 7
-    run $runner "$dfe" filter "$year1m" 2025-06-01 2025-06-30 1M "filter, year file (empty period)" 1.05 7
+    # A year-file scan takes 0.55 to 0.85 s from one round to the next on either side, on this machine as the other
+    # guests of its host load it: fifteen rounds a side. In eight runs of fifteen, the medians of the first seven
+    # rounds missed 1.05 three times, those of all fifteen once.
+    run $runner "$dfe" filter "$year1m" 2024-12-01 2024-12-31 1M "filter, year file (last month)" 1.05 15
+    run $runner "$dfe" filter "$year1m" 2025-06-01 2025-06-30 1M "filter, year file (empty period)" 1.05 15
     # Where the year-file floor lies: SQLite's own scan with the pragmas the tool must set, against the bare scan.
-    run $runner "$dfe" pragmas "$year1m" 2024-12-01 2024-12-31 1M "raw scan with the tool's pragmas" 7
-    run $runner "$dfe" pragmas "$year1m" 2025-06-01 2025-06-30 1M "raw empty scan, tool's pragmas" 7
+    run $runner "$dfe" pragmas "$year1m" 2024-12-01 2024-12-31 1M "raw scan with the tool's pragmas" 15
+    run $runner "$dfe" pragmas "$year1m" 2025-06-01 2025-06-30 1M "raw empty scan, tool's pragmas" 15
   fi
   # The walk: the filter, then every row read as the grid shows it; warm (repeated in one process) and cold (the
   # first walk of fresh processes, median over them).
@@ -123,8 +126,8 @@ file_rows() { # folder suffix runner path-converter
   run $runner "$dfe" walk "$month100k" 2024-03-01 2024-03-31 100k "growth: filter + walk" 1.1 3
   # At 1M a process's walks run up to a third faster or slower than the next process's, on either side (1.50 to
   # 1.96 s for the tool's, 1.40 to 2.19 s for the raw engine's): the 1M walks take the medians of three rounds in
-  # each of three fresh processes.
-  ((quick)) || run $runner "$dfe" walk "$year1m" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 3 3
+  # each of three fresh processes, the targeted one in each of five.
+  ((quick)) || run $runner "$dfe" walk "$year1m" 2024-01-01 2024-12-31 1M "growth: filter + walk" 1.1 3 5
   # Where the walk's floor lies without the engine's own locking, which the raw side takes on every call and the
   # tool, whose connection belongs to one thread, opens without.
   run $runner "$dfe" walknomutex "$month100k" 2024-03-01 2024-03-31 100k "walk, raw without engine locking" 0 9
