@@ -22,6 +22,7 @@
 #include "data/TDbQuery.h"
 #include "dfe/TFiltroDocumentos.h"
 #include "dfe/dConexaoLocal.h"
+#include "platform/VectorRegisters.h"
 #include "widgets/grid/CellFormat.h"
 
 #include <QCoreApplication>
@@ -67,16 +68,20 @@ enum class RawOpen { Default, NoMutex };
 /// Opens, prepares and steps the statement, reading every column of up to ARows rows (all when negative).
 /// Returns the bytes of the values read.
 qint64 RawRead(const Args& AArgs, int ARows, bool AToolPragmas = false, RawOpen AOpen = RawOpen::Default) {
+    const QByteArray name = AArgs.File.toUtf8();
+    const QByteArray sql = TFiltroDocumentos::Sentenca(AArgs.First, AArgs.Last).toUtf8();
+    // As a program of the engine alone runs it (see VectorRegisters): this process's toolkit code, the tool's side
+    // among it, may have left the upper halves in use.
+    VectorRegisters::ClearUpperHalves();
     sqlite3* db = nullptr;
     const int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (AOpen == RawOpen::NoMutex ? SQLITE_OPEN_NOMUTEX : 0);
-    if (sqlite3_open_v2(AArgs.File.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(db));
     }
     if (AToolPragmas && sqlite3_exec(db, ToolPragmas, nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(db));
     }
-    const QByteArray sql = TFiltroDocumentos::Sentenca(AArgs.First, AArgs.Last).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(db));

@@ -2,6 +2,7 @@
 
 #include "data/sqlite/SQLiteTypeClassifier.h"
 #include "data/sqlite/SQLiteValueReader.h"
+#include "platform/VectorRegisters.h"
 
 #include <QRegularExpression>
 
@@ -75,6 +76,8 @@ void SQLiteStatement::Execute(const QList<TDbBindValue>& AValues) {
 }
 
 void SQLiteStatement::Step() {
+    // The engine's work runs on SSE code, which the toolkit's AVX code may have left slowed down.
+    VectorRegisters::ClearUpperHalves();
     const int rc = sqlite3_step(Stmt.get());
     RowPending = rc == SQLITE_ROW;
     // After a failure the statement must not step again: SQLite would start it over.
