@@ -103,9 +103,9 @@ file_rows() { # folder suffix runner path-converter
   ((quick)) || year1m=$($4 "$data/year1m.sqlite")
   run $runner "$dfe" filter "$month100k" 2024-03-01 2024-03-31 100k "filter, month file" 1.25
   if ((!quick)); then
-    # A year-file scan takes 0.55 to 0.85 s from one round to the next on either side, on this machine as the other
-    # guests of its host load it: fifteen rounds a side. In eight runs of fifteen, the medians of the first seven
-    # rounds missed 1.05 three times, those of all fifteen once.
+    # A year-file scan takes up to half as long again from one round to the next on either side, on this machine as
+    # the other guests of its host load it: fifteen rounds a side. In eight runs of fifteen, the medians of the first
+    # seven rounds missed 1.05 three times, those of all fifteen once.
     run $runner "$dfe" filter "$year1m" 2024-12-01 2024-12-31 1M "filter, year file (last month)" 1.05 15
     run $runner "$dfe" filter "$year1m" 2025-06-01 2025-06-30 1M "filter, year file (empty period)" 1.05 15
     # Where the year-file floor lies: SQLite's own scan with the pragmas the tool must set, against the bare scan.
